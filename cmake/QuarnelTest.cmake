@@ -1,0 +1,25 @@
+# quarnel_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>])
+# Every test runs with its own HOME, XDG_CONFIG_HOME and a private XDG_RUNTIME_DIR
+# under the build folder, so nothing is written outside it.
+function(quarnel_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  set(sim "")
+  if(TARGET quarneld-sim)
+    set(sim QUARNEL_SIM=$<TARGET_FILE:quarneld-sim>)
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -E env
+             HOME=${home} XDG_CONFIG_HOME=${home}/config XDG_DATA_HOME=${home}/data
+             XDG_CACHE_HOME=${home}/cache XDG_RUNTIME_DIR=${home}/run
+             QT_QPA_PLATFORM=offscreen ${sim}
+             QUARNEL_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output
+             ${CMAKE_SOURCE_DIR}/scripts/with-private-home.sh ${home}
+             $<TARGET_FILE:${name}>)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+endfunction()

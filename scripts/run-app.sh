@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the service simulator (unless a
+# service already listens) and then the application.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+build="${QUARNEL_BUILD_DIR:-$root/build}"
+
+app="$build/src/app/quarnel-orlix"
+sim="$build/sim/quarneld-sim"
+if [ ! -x "$sim" ]; then echo "quarneld-sim is not built yet (the simulator is still to come)."; fi
+if [ ! -x "$app" ]; then echo "The application window is not built yet; nothing to start."; exit 0; fi
+
+sim_pid=""
+rpc="${QUARNEL_RPC_PATH:-${XDG_RUNTIME_DIR:-/tmp/quarnel-$(id -u)}/quarneld}"
+if [ -x "$sim" ] && [ ! -S "${rpc}_tx" ]; then
+  "$sim" &
+  sim_pid=$!
+  trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT
+  for _ in $(seq 1 50); do [ -S "${rpc}_tx" ] && break; sleep 0.1; done
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found; running under Xvfb."
+  xvfb-run -a -s "-screen 0 1400x900x24" "$app"
+else
+  "$app"
+fi
