@@ -13,7 +13,7 @@ function(quarnel_add_test name)
   add_test(NAME ${name}
            COMMAND ${CMAKE_COMMAND} -E env
              HOME=${home} XDG_CONFIG_HOME=${home}/config XDG_DATA_HOME=${home}/data
-             XDG_CACHE_HOME=${home}/cache XDG_RUNTIME_DIR=${home}/run
+             XDG_CACHE_HOME=${home}/cache XDG_RUNTIME_DIR=${home}/run TMPDIR=${home}/tmp
              QT_QPA_PLATFORM=offscreen ${sim}
              QUARNEL_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output
              ${CMAKE_SOURCE_DIR}/scripts/with-private-home.sh ${home}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace quarnel {
+
+// Hands a web or mail address to the system's default handler. Only "https",
+// "http" and "mailto" are passed on: an address from the service could name a
+// local file or another program's scheme, which is refused and logged.
+// Returns whether the address was handed over (not whether a handler took it).
+bool openUrlInBrowser(const QString& url);
+
+bool isOpenableUrl(const QString& url);
+
+}  // namespace quarnel
