@@ -1,0 +1,50 @@
+#pragma once
+
+#include "runtime/rpc_transport_errors.h"
+
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+namespace quarnel {
+
+// Carries lines of text to and from the service: start, stop, send a line,
+// be called for every received line, be told once when the service goes away.
+// All handlers run on the thread that owns the transport (the UI thread).
+class RPCTransport : public QObject {
+    Q_OBJECT
+public:
+    using ReceiveHandler = std::function<void(const QString& line)>;
+    using DisconnectHandler = std::function<void()>;
+
+    using QObject::QObject;
+    ~RPCTransport() override = default;
+
+    // Completes when both pipes are open and ready; throws
+    // RPCTransportConnectError when either cannot be opened. Started at most once.
+    virtual QCoro::Task<void> start() = 0;
+
+    // Removes the receive handlers, cancels and closes the pipes; completes
+    // once the I/O threads have ended and the disconnect handlers have run.
+    virtual QCoro::Task<void> stop() = 0;
+
+    // Queues one message (without line end) for the writer; returns at once.
+    virtual void send(const QString& text) = 0;
+
+    // Adds a receive handler owned by `receiver`. One handler per receiver: a
+    // second registration for the same receiver is ignored. Handlers run in
+    // registration order and are skipped once their receiver is destroyed.
+    virtual void onReceive(QObject* receiver, ReceiveHandler handler) = 0;
+
+    // Sets the disconnect handler of `receiver`, replacing its earlier one.
+    // Handlers run once when the link ends (or a start fails), in registration order.
+    virtual void onDisconnectFromServer(QObject* receiver, DisconnectHandler handler) = 0;
+};
+
+// A new, unstarted transport for this platform.
+std::unique_ptr<RPCTransport> getRPCTransportCurrentPlatform();
+
+}  // namespace quarnel

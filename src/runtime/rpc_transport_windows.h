@@ -1,0 +1,78 @@
+#pragma once
+
+#include "runtime/pipe_endpoint.h"
+#include "runtime/rpc_transport.h"
+#include "runtime/line_splitter.h"
+
+#include <QPointer>
+
+#include <array>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quarnel {
+
+namespace detail {
+struct PipeThread;
+}
+
+// The pipe transport: one reader and one writer I/O thread, each owning one
+// endpoint (see PipeEndpoint for the platform part). The threads talk to the
+// owning thread by messages only.
+class RPCTransportWindows : public RPCTransport {
+    Q_OBJECT
+public:
+    // `basePath` defaults to Config::RPC_PATH(); "_tx" and "_rx" are appended.
+    explicit RPCTransportWindows(std::string basePath = {}, QObject* parent = nullptr);
+    ~RPCTransportWindows() override;
+
+    QCoro::Task<void> start() override;
+    QCoro::Task<void> stop() override;
+    void send(const QString& text) override;
+    void onReceive(QObject* receiver, ReceiveHandler handler) override;
+    void onDisconnectFromServer(QObject* receiver, DisconnectHandler handler) override;
+
+    enum class State { Created, Starting, Running, Stopping, Stopped, Failed };
+    State state() const { return state_; }
+
+Q_SIGNALS:
+    // Internal: start() settled (ok or failed) / the stop sequence finished.
+    void startSettled();
+    void stopFinished();
+
+private:
+    struct Handler {
+        QPointer<QObject> receiver;
+        bool hasReceiver;
+        ReceiveHandler onLine;
+        DisconnectHandler onDisconnect;
+    };
+    enum class Event { Started, Error, Ready, Recv, Stop };
+
+    void spawnPipeThreadRead();
+    void spawnPipeThreadWrite();
+    void drainEvents(int which);
+    void handleEvent(int which, Event event, std::intptr_t handle, QString chunk);
+    void handleLine(const QString& line);
+    void runStopSequence();
+    void shutDownThreads();
+    void _cancelAllBlockingIO();
+    void _notifyDisconnect();
+
+    std::string basePath_;
+    State state_ = State::Created;
+    std::vector<Handler> receiveHandlers_;
+    std::vector<Handler> disconnectHandlers_;
+    LineSplitter splitter_;
+    std::array<std::unique_ptr<detail::PipeThread>, 2> threads_;  // reader, writer
+    std::array<std::intptr_t, 2> started_{0, 0};
+    std::array<bool, 2> ready_{false, false};
+    std::vector<std::intptr_t> handles_;  // reader's, then writer's, once ready
+    bool sendingThread_ = false;
+    bool startFailed_ = false;
+    bool disconnectNotified_ = false;
+};
+
+}  // namespace quarnel
