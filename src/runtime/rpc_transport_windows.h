@@ -3,11 +3,12 @@
 #include "runtime/pipe_endpoint.h"
 #include "runtime/rpc_transport.h"
 #include "runtime/line_splitter.h"
+#include "runtime/one_shot.h"
 
 #include <QPointer>
 
 #include <array>
-#include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@ namespace quarnel {
 
 namespace detail {
 struct PipeThread;
+struct ThreadEvent;
 }
 
 // The pipe transport: one reader and one writer I/O thread, each owning one
@@ -37,25 +39,21 @@ public:
     enum class State { Created, Starting, Running, Stopping, Stopped, Failed };
     State state() const { return state_; }
 
-Q_SIGNALS:
-    // Internal: start() settled (ok or failed) / the stop sequence finished.
-    void startSettled();
-    void stopFinished();
-
 private:
     struct Handler {
         QPointer<QObject> receiver;
-        bool hasReceiver;
+        bool hasReceiver = false;
         ReceiveHandler onLine;
         DisconnectHandler onDisconnect;
+        bool alive() const { return !hasReceiver || receiver; }
     };
-    enum class Event { Started, Error, Ready, Recv, Stop };
 
     void spawnPipeThreadRead();
     void spawnPipeThreadWrite();
     void drainEvents(int which);
-    void handleEvent(int which, Event event, std::intptr_t handle, QString chunk);
-    void handleLine(const QString& line);
+    void handleEvent(int which, detail::ThreadEvent event);
+    void deliverChunk(const QString& chunk);
+    void failStart();
     void runStopSequence();
     void shutDownThreads();
     void _cancelAllBlockingIO();
@@ -67,12 +65,15 @@ private:
     std::vector<Handler> disconnectHandlers_;
     LineSplitter splitter_;
     std::array<std::unique_ptr<detail::PipeThread>, 2> threads_;  // reader, writer
-    std::array<std::intptr_t, 2> started_{0, 0};
+    std::array<std::optional<std::intptr_t>, 2> started_;
     std::array<bool, 2> ready_{false, false};
-    std::vector<std::intptr_t> handles_;  // reader's, then writer's, once ready
+    std::vector<std::intptr_t> handles_;  // reader's, then writer's, once both are ready
     bool sendingThread_ = false;
-    bool startFailed_ = false;
+    bool stopRequested_ = false;
+    bool ioCancelled_ = false;
     bool disconnectNotified_ = false;
+    OneShot<bool> startSlot_;  // true: ready; false: failed
+    OneShot<Done> stopSlot_;
 };
 
 }  // namespace quarnel

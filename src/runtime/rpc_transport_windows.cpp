@@ -1,0 +1,369 @@
+#include "runtime/rpc_transport_windows.h"
+
+#include "config/config.h"
+#include "runtime/log_text.h"
+#include "runtime/message_queue.h"
+#include "runtime/utf16_decoder.h"
+
+#include <QMetaObject>
+
+#include <chrono>
+#include <future>
+
+namespace quarnel {
+
+namespace detail {
+
+// Owning thread -> I/O thread.
+struct ThreadCommand {
+    enum Kind { Args, Send, Quit } kind;
+    std::string name;  // Args: the pipe name
+    QString text;      // Send: one message without line end
+};
+
+// I/O thread -> owning thread.
+struct ThreadEvent {
+    enum Kind { Started, Error, Ready, Recv, Stop } kind;
+    std::intptr_t handle = 0;
+    QString chunk;
+};
+
+struct PipeThread {
+    std::unique_ptr<PipeEndpoint> endpoint = makePipeEndpoint();
+    MessageQueue<ThreadCommand> inbox;
+    MessageQueue<ThreadEvent> outbox;
+    std::promise<void> finished;
+    std::future<void> finishedFuture = finished.get_future();
+    std::thread thread;
+};
+
+}  // namespace detail
+
+using detail::PipeThread;
+using detail::ThreadCommand;
+using detail::ThreadEvent;
+
+namespace {
+
+constexpr std::size_t kReadSize = 1024;
+constexpr auto kReadyPause = std::chrono::milliseconds(50);
+
+// Posts one event to the owner; the owner drains its queue when woken, so one
+// wake-up may carry many chunks.
+void post(RPCTransportWindows* owner, PipeThread& t, int which, ThreadEvent event,
+          void (RPCTransportWindows::*drain)(int)) {
+    if (t.outbox.push(std::move(event)))
+        QMetaObject::invokeMethod(owner, [owner, which, drain] { (owner->*drain)(which); }, Qt::QueuedConnection);
+}
+
+// Marks the thread finished when its body returns, however it returns.
+struct FinishGuard {
+    PipeThread& t;
+    ~FinishGuard() { t.finished.set_value(); }
+};
+
+// Opens the endpoint named by the "args" message; returns the handle or -1.
+std::intptr_t openFromArgs(PipeThread& t, const char* label, std::string& name, bool& quit) {
+    ThreadCommand args = t.inbox.pop();
+    if (args.kind != ThreadCommand::Args) {
+        quit = true;
+        return -1;
+    }
+    name = std::move(args.name);
+    auto& log = threadLogger();
+    std::intptr_t handle = t.endpoint->open(name);
+    if (handle < 1) {
+        logError(log, "Failed to CreateFile, result = -1");
+        handle = -1;
+    }
+    logDebug(log, std::string(label) + " = " + std::to_string(handle) + ", name = " + name);
+    return handle;
+}
+
+}  // namespace
+
+RPCTransportWindows::RPCTransportWindows(std::string basePath, QObject* parent)
+    : RPCTransport(parent), basePath_(basePath.empty() ? Config::RPC_PATH() : std::move(basePath)) {}
+
+RPCTransportWindows::~RPCTransportWindows() {
+    // No handler runs from here: the owner is going away.
+    shutDownThreads();
+    startSlot_.complete(false);
+    stopSlot_.complete(Done{});
+}
+
+void RPCTransportWindows::spawnPipeThreadRead() {
+    auto t = std::make_unique<PipeThread>();
+    PipeThread* tp = t.get();
+    auto drain = &RPCTransportWindows::drainEvents;
+    t->thread = std::thread([this, tp, drain] {
+        FinishGuard guard{*tp};
+        std::string name;
+        bool quit = false;
+        const std::intptr_t handle = openFromArgs(*tp, "pipeRX", name, quit);
+        if (quit) return;
+        post(this, *tp, 0, {ThreadEvent::Started, handle, {}}, drain);
+        if (handle == -1) {
+            post(this, *tp, 0, {ThreadEvent::Error, 0, {}}, drain);
+            return;
+        }
+        std::this_thread::sleep_for(kReadyPause);
+        post(this, *tp, 0, {ThreadEvent::Ready, handle, {}}, drain);
+
+        Utf16LeDecoder decoder;
+        char buffer[kReadSize];
+        for (;;) {
+            const std::size_t got = tp->endpoint->read(buffer, kReadSize);
+            if (got == 0) {
+                logError(threadLogger(), "pipeRX Read error, result = 0, lastError = " +
+                                 std::to_string(tp->endpoint->lastError()));
+                post(this, *tp, 0, {ThreadEvent::Stop, 0, {}}, drain);
+                return;
+            }
+            QString text = decoder.decode(buffer, got);
+            if (!text.isEmpty()) post(this, *tp, 0, {ThreadEvent::Recv, 0, std::move(text)}, drain);
+        }
+    });
+    threads_[0] = std::move(t);
+}
+
+void RPCTransportWindows::spawnPipeThreadWrite() {
+    auto t = std::make_unique<PipeThread>();
+    PipeThread* tp = t.get();
+    auto drain = &RPCTransportWindows::drainEvents;
+    t->thread = std::thread([this, tp, drain] {
+        FinishGuard guard{*tp};
+        std::string name;
+        bool quit = false;
+        const std::intptr_t handle = openFromArgs(*tp, "pipeTX", name, quit);
+        if (quit) return;
+        post(this, *tp, 1, {ThreadEvent::Started, handle, {}}, drain);
+        if (handle == -1) {
+            post(this, *tp, 1, {ThreadEvent::Error, 0, {}}, drain);
+            return;
+        }
+        std::this_thread::sleep_for(kReadyPause);
+        post(this, *tp, 1, {ThreadEvent::Ready, handle, {}}, drain);
+
+        for (;;) {
+            ThreadCommand cmd = tp->inbox.pop();
+            if (cmd.kind == ThreadCommand::Quit) return;
+            if (cmd.kind != ThreadCommand::Send) continue;
+            const QByteArray bytes = encodeLineUtf16Le(cmd.text);
+            if (!tp->endpoint->write(bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
+                logError(threadLogger(), "pipeTX Failed to send data, result = 0");
+                post(this, *tp, 1, {ThreadEvent::Stop, 0, {}}, drain);
+                return;
+            }
+        }
+    });
+    threads_[1] = std::move(t);
+}
+
+QCoro::Task<void> RPCTransportWindows::start() {
+    if (state_ != State::Created) throw std::logic_error("RPCTransportWindows: a transport is started at most once");
+    state_ = State::Starting;
+    spawnPipeThreadRead();
+    spawnPipeThreadWrite();
+    threads_[0]->inbox.push({ThreadCommand::Args, basePath_ + "_tx", {}});
+    threads_[1]->inbox.push({ThreadCommand::Args, basePath_ + "_rx", {}});
+
+    // Copy of the slot: after the wait `this` may be gone.
+    OneShot<bool> settled = startSlot_;
+    const bool ok = co_await settled;
+    if (!ok) throw RPCTransportConnectError();
+}
+
+QCoro::Task<void> RPCTransportWindows::stop() {
+    receiveHandlers_.clear();
+    stopRequested_ = true;
+    switch (state_) {
+    case State::Created:
+        state_ = State::Stopped;
+        co_return;
+    case State::Stopped:
+    case State::Failed:
+        co_return;
+    case State::Starting:
+        // Makes the pending opens or the first read fail; start() then fails.
+        for (auto& t : threads_)
+            if (t) t->endpoint->cancel();
+        break;
+    case State::Running:
+    case State::Stopping:
+        _cancelAllBlockingIO();
+        break;
+    }
+    OneShot<Done> finished = stopSlot_;
+    co_await finished;
+}
+
+void RPCTransportWindows::send(const QString& text) {
+    if (!sendingThread_) {
+        logDebug(logger(), "RPCTransportWindows: no sendingThread, ignoring send");
+        return;
+    }
+    threads_[1]->inbox.push({ThreadCommand::Send, {}, text});
+}
+
+void RPCTransportWindows::onReceive(QObject* receiver, ReceiveHandler handler) {
+    for (const auto& h : receiveHandlers_)
+        if (h.hasReceiver == (receiver != nullptr) && h.receiver == receiver && h.alive()) return;
+    receiveHandlers_.push_back({receiver, receiver != nullptr, std::move(handler), {}});
+}
+
+void RPCTransportWindows::onDisconnectFromServer(QObject* receiver, DisconnectHandler handler) {
+    for (auto& h : disconnectHandlers_) {
+        if (h.hasReceiver == (receiver != nullptr) && h.receiver == receiver && h.alive()) {
+            h.onDisconnect = std::move(handler);
+            return;
+        }
+    }
+    disconnectHandlers_.push_back({receiver, receiver != nullptr, {}, std::move(handler)});
+}
+
+void RPCTransportWindows::drainEvents(int which) {
+    QPointer<RPCTransportWindows> self(this);
+    PipeThread* t = threads_[which].get();
+    while (t) {
+        std::optional<ThreadEvent> event = t->outbox.tryPop();
+        if (!event) return;
+        handleEvent(which, std::move(*event));
+        if (!self) return;  // a handler destroyed the transport
+        t = threads_[which].get();
+    }
+}
+
+void RPCTransportWindows::handleEvent(int which, ThreadEvent event) {
+    switch (event.kind) {
+    case ThreadEvent::Started:
+        started_[which] = event.handle;
+        if (state_ == State::Starting && started_[0] && started_[1]) {
+            logDebug(logger(), "RPCTransportWindows: Started");
+            if (*started_[0] < 1 || *started_[1] < 1) failStart();
+        }
+        return;
+    case ThreadEvent::Error:
+        // The failed open was already seen in "started"; failStart reports it.
+        return;
+    case ThreadEvent::Ready:
+        ready_[which] = true;
+        if (state_ == State::Starting && ready_[0] && ready_[1]) {
+            if (stopRequested_) {
+                failStart();
+                return;
+            }
+            handles_ = {*started_[0], *started_[1]};
+            logDebug(logger(), "RPCTransportWindows: Ready");
+            state_ = State::Running;
+            sendingThread_ = true;
+            startSlot_.complete(true);
+        }
+        return;
+    case ThreadEvent::Recv:
+        if (!stopRequested_ && (state_ == State::Starting || state_ == State::Running)) deliverChunk(event.chunk);
+        return;
+    case ThreadEvent::Stop:
+        if (state_ == State::Starting)
+            failStart();  // the service hung up before the link was ready
+        else if (state_ == State::Running || state_ == State::Stopping)
+            runStopSequence();
+        return;
+    }
+}
+
+void RPCTransportWindows::deliverChunk(const QString& chunk) {
+    std::vector<QString> lines;
+    splitter_.feed(chunk, [&lines](const QString& line) { lines.push_back(line); });
+    QPointer<RPCTransportWindows> self(this);
+    for (const QString& line : lines) {
+        bool any = false;
+        for (const auto& h : receiveHandlers_) any = any || h.alive();
+        if (!any) logError(logger(), "RPCTransportWindows: onReceive is not yet called");
+        // A handler may add handlers or stop the transport: walk a copy.
+        const std::vector<Handler> handlers = receiveHandlers_;
+        for (const auto& h : handlers) {
+            if (!h.alive()) continue;
+            h.onLine(line);
+            if (!self) return;
+        }
+        if (stopRequested_) return;
+    }
+}
+
+void RPCTransportWindows::failStart() {
+    state_ = State::Failed;
+    shutDownThreads();
+    handles_.clear();
+    sendingThread_ = false;
+    QPointer<RPCTransportWindows> self(this);
+    _notifyDisconnect();
+    if (!self) return;
+    startSlot_.complete(false);
+    stopSlot_.complete(Done{});
+}
+
+void RPCTransportWindows::runStopSequence() {
+    state_ = State::Stopping;
+    logDebug(logger(), "RPCTransportWindows: Stopping...");
+    _cancelAllBlockingIO();
+    shutDownThreads();
+    handles_.clear();
+    sendingThread_ = false;
+    logDebug(logger(), "RPCTransportWindows: Stopped I/O threads");
+    state_ = State::Stopped;
+    QPointer<RPCTransportWindows> self(this);
+    _notifyDisconnect();
+    if (!self) return;
+    stopSlot_.complete(Done{});
+}
+
+void RPCTransportWindows::_cancelAllBlockingIO() {
+    if (ioCancelled_) return;  // each handle is cancelled once
+    ioCancelled_ = true;
+    for (std::size_t i = 0; i < handles_.size(); ++i) {
+        logDebug(logger(), "RPCTransportWindows: CancelIoEx " + std::to_string(handles_[i]));
+        threads_[i]->endpoint->cancel();
+    }
+}
+
+// Ends both I/O threads and closes both handles, exactly once each. Closing
+// waits for the thread to end, so a handle is never closed under a blocked
+// call nor reused while a thread could still touch it.
+void RPCTransportWindows::shutDownThreads() {
+    for (auto& t : threads_) {
+        if (!t) continue;
+        t->inbox.push({ThreadCommand::Quit, {}, {}});
+        // A cancel can land between two blocking calls and cancel nothing
+        // (Windows); repeat it until the thread is gone.
+        do {
+            t->endpoint->cancel();
+        } while (t->finishedFuture.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready);
+        t->thread.join();
+        t->endpoint->close();
+    }
+    // Events still queued are dropped with the threads.
+    for (auto& t : threads_) t.reset();
+}
+
+void RPCTransportWindows::_notifyDisconnect() {
+    if (disconnectNotified_) return;  // once per link
+    disconnectNotified_ = true;
+    const std::vector<Handler> handlers = disconnectHandlers_;
+    bool any = false;
+    for (const auto& h : handlers) any = any || (h.alive() && h.onDisconnect);
+    if (!any) {
+        logError(logger(), "RPCTransportWindows: onDisconnectFromServer is not yet called");
+        return;
+    }
+    QPointer<RPCTransportWindows> self(this);
+    for (const auto& h : handlers) {
+        if (!h.alive() || !h.onDisconnect) continue;
+        h.onDisconnect();
+        if (!self) return;
+    }
+}
+
+std::unique_ptr<RPCTransport> getRPCTransportCurrentPlatform() { return std::make_unique<RPCTransportWindows>(); }
+
+}  // namespace quarnel
