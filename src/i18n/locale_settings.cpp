@@ -45,11 +45,12 @@ AppLocale LocaleSettings::applyStartupLocale(const std::optional<QString>& store
 
 void LocaleSettings::applyToolkitTranslations() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || m_toolkitLocale == m_current) return;
+    if (!app || (m_toolkitApp == app && m_toolkitLocale == m_current)) return;
     if (m_toolkitTranslator) {
         QCoreApplication::removeTranslator(m_toolkitTranslator.get());
         m_toolkitTranslator.reset();
     }
+    m_toolkitApp = app;
     m_toolkitLocale = m_current;
     auto translator = std::make_unique<QTranslator>();
     const QString code = languageCode(m_current);

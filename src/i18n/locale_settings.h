@@ -3,7 +3,9 @@
 #include "i18n/app_locale.h"
 #include "i18n/translations.h"
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringView>
 
@@ -56,6 +58,7 @@ private:
     std::array<std::unique_ptr<const Translations>, kAppLocales.size()> m_translations;
     std::unique_ptr<QTranslator> m_toolkitTranslator;
     std::optional<AppLocale> m_toolkitLocale;
+    QPointer<QCoreApplication> m_toolkitApp;  // the application it was installed on
 };
 
 // The current locale's translations: t().common.ok, t().error.error_message(text).
