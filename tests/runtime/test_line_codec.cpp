@@ -1,0 +1,159 @@
+#include "runtime/line_splitter.h"
+#include "runtime/pipe_endpoint.h"
+#include "runtime/utf16_decoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace quarnel;
+
+namespace {
+
+QByteArray utf16le(const QString& s) {
+    QByteArray b;
+    for (QChar c : s) {
+        b.append(char(c.unicode() & 0xFF));
+        b.append(char(c.unicode() >> 8));
+    }
+    return b;
+}
+
+QStringList splitAll(const QStringList& chunks, QString* pending = nullptr) {
+    LineSplitter splitter;
+    QStringList lines;
+    for (const QString& c : chunks) splitter.feed(c, [&](const QString& line) { lines << line; });
+    if (pending) *pending = splitter.pending();
+    return lines;
+}
+
+// Accented letters, a character outside the BMP and a zero code unit.
+const QString kMixed = QStringLiteral("Fehler: Zugriff verweigert \u00e9\u00e8 ") + QString::fromUcs4(U"\U0001F600\U00010348") +
+                       QStringLiteral(" end") + QChar(0) + QStringLiteral("z");
+
+}  // namespace
+
+class TestLineCodec : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void splitterCutsLinesAtEveryKindOfLineEnd_data() {
+        QTest::addColumn<QStringList>("chunks");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("pending");
+        QTest::newRow("crlf") << QStringList{"a\r\n"} << QStringList{"a"} << "";
+        QTest::newRow("two messages in one chunk") << QStringList{"a\r\nb\r\n"} << QStringList{"a", "b"} << "";
+        QTest::newRow("crlf split across chunks") << QStringList{"a\r", "\nb\r\n"} << QStringList{"a", "b"} << "";
+        QTest::newRow("crlf split with empty chunk between") << QStringList{"a\r", "", "\nb\n"} << QStringList{"a", "b"} << "";
+        QTest::newRow("lone lf") << QStringList{"a\nb\n"} << QStringList{"a", "b"} << "";
+        QTest::newRow("lone cr") << QStringList{"a\rb\r"} << QStringList{"a", "b"} << "";
+        QTest::newRow("cr at chunk end then text") << QStringList{"a\r", "b\r\n"} << QStringList{"a", "b"} << "";
+        QTest::newRow("empty lines") << QStringList{"a\r\n\r\n\r\nb\r\n"} << QStringList{"a", "", "", "b"} << "";
+        QTest::newRow("lf cr is two line ends") << QStringList{"a\n\rb\r\n"} << QStringList{"a", "", "b"} << "";
+        QTest::newRow("partial last line waits") << QStringList{"a\r\nbc", "d"} << QStringList{"a"} << "bcd";
+        QTest::newRow("line over many chunks") << QStringList{"ab", "cd", "ef\r", "\n"} << QStringList{"abcdef"} << "";
+    }
+    void splitterCutsLinesAtEveryKindOfLineEnd() {
+        QFETCH(QStringList, chunks);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, pending);
+        QString rest;
+        QCOMPARE(splitAll(chunks, &rest), lines);
+        QCOMPARE(rest, pending);
+    }
+
+    // Every way of cutting the byte stream into three reads decodes to the same text.
+    void decoderIsExactAtEveryChunkBoundary() {
+        const QByteArray bytes = utf16le(kMixed);
+        for (qsizetype i = 0; i <= bytes.size(); ++i) {
+            for (qsizetype j = i; j <= bytes.size(); ++j) {
+                Utf16LeDecoder d;
+                QString text = d.decode(bytes.constData(), size_t(i));
+                text += d.decode(bytes.constData() + i, size_t(j - i));
+                text += d.decode(bytes.constData() + j, size_t(bytes.size() - j));
+                if (text != kMixed) QFAIL(qPrintable(QStringLiteral("cut at %1/%2: %3").arg(i).arg(j).arg(text)));
+                QCOMPARE(d.carried(), size_t(0));
+            }
+        }
+    }
+
+    void decoderCarriesTheIncompletePart_data() {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QString>("firstText");
+        QTest::addColumn<int>("carried");
+        const QByteArray smile = utf16le(QString::fromUcs4(U"\U0001F600"));
+        QTest::newRow("odd byte") << QByteArray("a\0b", 3) << "a" << 1;
+        QTest::newRow("high surrogate") << QByteArray("a\0", 2) + smile.left(2) << "a" << 2;
+        QTest::newRow("high surrogate and a byte") << smile.left(3) << "" << 3;
+    }
+    void decoderCarriesTheIncompletePart() {
+        QFETCH(QByteArray, first);
+        QFETCH(QString, firstText);
+        QFETCH(int, carried);
+        Utf16LeDecoder d;
+        QCOMPARE(d.decode(first.constData(), size_t(first.size())), firstText);
+        QCOMPARE(d.carried(), size_t(carried));
+    }
+
+    void decoderPassesLoneSurrogatesOn() {
+        const QString lone = QString(QChar(0xD83D)) + QStringLiteral("x") + QChar(0xDE00);
+        const QByteArray bytes = utf16le(lone);
+        Utf16LeDecoder d;
+        QString text;
+        for (char b : bytes) text += d.decode(&b, 1);
+        QCOMPARE(text, lone);
+    }
+
+    void encodedLineIsUtf16LeWithCrLfAndNoBom() {
+        const QString text = QStringLiteral("a\u00e9") + QString::fromUcs4(U"\U0001F600");
+        QCOMPARE(encodeLineUtf16Le(text), QByteArray::fromHex("6100e9003dd800de0d000a00"));
+        QCOMPARE(encodeLineUtf16Le(QString()), QByteArray::fromHex("0d000a00"));
+    }
+
+    void trustedPeerIsTheUserOrRoot_data() {
+        QTest::addColumn<unsigned>("peer");
+        QTest::addColumn<unsigned>("self");
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("same user") << 1000u << 1000u << true;
+        QTest::newRow("root service") << 0u << 1000u << true;
+        QTest::newRow("other user") << 1001u << 1000u << false;
+        QTest::newRow("user as root sees other") << 1000u << 0u << false;
+    }
+    void trustedPeerIsTheUserOrRoot() {
+        QFETCH(unsigned, peer);
+        QFETCH(unsigned, self);
+        QFETCH(bool, trusted);
+        QCOMPARE(isTrustedPeerUid(peer, self), trusted);
+    }
+
+    void socketFolderMustBePrivate() {
+        QTemporaryDir root(QDir::tempPath() + "/folder-XXXXXX");
+        QVERIFY(root.isValid());
+        std::string reason;
+
+        // Missing: created with 0700.
+        const QString fresh = root.filePath("fresh");
+        QVERIFY(ensurePrivateSocketFolder((fresh + "/quarneld_tx").toStdString(), &reason));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0700u);
+
+        // Writable by others: refused with a reason.
+        const QString open = root.filePath("open");
+        QVERIFY(QDir().mkdir(open));
+        ::chmod(QFile::encodeName(open).constData(), 0777);
+        QVERIFY(!ensurePrivateSocketFolder((open + "/quarneld_tx").toStdString(), &reason));
+        QVERIFY(reason.find("writable") != std::string::npos);
+
+        // A symbolic link in place of the folder: refused.
+        const QString link = root.filePath("link");
+        QVERIFY(QFile::link(fresh, link));
+        QVERIFY(!ensurePrivateSocketFolder((link + "/quarneld_tx").toStdString(), &reason));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLineCodec)
+#include "test_line_codec.moc"

@@ -1,0 +1,273 @@
+#include "runtime/rpc_transport_windows.h"
+#include "support/await_task.h"
+#include "support/test_peer.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+#include <unistd.h>
+
+using namespace quarnel;
+using quarnel::test::LogCapture;
+using quarnel::test::TestPeer;
+
+namespace {
+
+QByteArray utf16le(const QString& s) { return TestPeer::wire(s).chopped(4); }
+
+int entriesIn(const char* dir) { return int(QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()); }
+int threadCount() { return entriesIn("/proc/self/task"); }
+int fdCount() { return entriesIn("/proc/self/fd"); }
+
+// Runs a task to its end; true when it threw E.
+template <typename E>
+bool throws(QCoro::Task<void> task) {
+    try {
+        quarnel::test::awaitTask(std::move(task));
+    } catch (const E&) {
+        return true;
+    }
+    return false;
+}
+
+// A transport with recording handlers on a peer in a private folder.
+struct Link {
+    QTemporaryDir dir{quarnel::test::scratchRoot() + "/link-XXXXXX"};
+    std::string base = (dir.path() + "/quarneld").toStdString();
+    QObject owner;
+    RPCTransportWindows transport{base};
+    QStringList lines;
+    int disconnects = 0;
+
+    Link() {
+        transport.onReceive(&owner, [this](const QString& line) { lines << line; });
+        transport.onDisconnectFromServer(&owner, [this] { ++disconnects; });
+    }
+
+    // Starts against `peer` and accepts the client there.
+    bool start(TestPeer& peer) {
+        quarnel::test::awaitTask(transport.start());
+        return peer.acceptClient();
+    }
+};
+
+}  // namespace
+
+class TestTransport : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void receivedChunksBecomeLines_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<qsizetype>>("cuts");
+        QTest::addColumn<QStringList>("lines");
+
+        const QString longText = QString(3000, u'x') + QStringLiteral("\u00e9 end");
+        QTest::newRow("longer than one read") << TestPeer::wire(longText) << QList<qsizetype>{} << QStringList{longText};
+        QTest::newRow("two messages in one write") << TestPeer::wire("a") + TestPeer::wire("b") << QList<qsizetype>{}
+                                                   << QStringList{"a", "b"};
+        // "ab" CR | LF: the cut falls between the two halves of the line end.
+        QTest::newRow("crlf split") << TestPeer::wire("ab") + TestPeer::wire("c") << QList<qsizetype>{6}
+                                    << QStringList{"ab", "c"};
+        QTest::newRow("empty line") << TestPeer::wire("a") + TestPeer::wire("") + TestPeer::wire("b") << QList<qsizetype>{}
+                                    << QStringList{"a", "", "b"};
+
+        const QString accented = QStringLiteral("Contrase\u00f1a incorrecta");
+        QTest::newRow("cut inside a code unit") << TestPeer::wire(accented) << QList<qsizetype>{17}
+                                                << QStringList{accented};
+        const QString astral = QStringLiteral("x") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("y");
+        QTest::newRow("cut between surrogate halves") << TestPeer::wire(astral) << QList<qsizetype>{4}
+                                                      << QStringList{astral};
+        QTest::newRow("cut inside a surrogate half") << TestPeer::wire(astral) << QList<qsizetype>{3, 5}
+                                                     << QStringList{astral};
+        // A non-BMP character straddling the 1024-byte read size.
+        const QString straddle = QString(511, u'a') + QString::fromUcs4(U"\U0001F600") + QStringLiteral("b");
+        QTest::newRow("surrogate pair at the read size") << TestPeer::wire(straddle) << QList<qsizetype>{}
+                                                         << QStringList{straddle};
+    }
+    void receivedChunksBecomeLines() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<qsizetype>, cuts);
+        QFETCH(QStringList, lines);
+        Link link;
+        TestPeer peer(link.base);
+        QVERIFY(link.start(peer));
+        QVERIFY(peer.sendSplit(bytes, std::vector<qsizetype>(cuts.begin(), cuts.end())));
+        QTRY_COMPARE(link.lines, lines);
+    }
+
+    void sentMessagesArriveInOrderAsUtf16LeLines() {
+        Link link;
+        TestPeer peer(link.base);
+        QVERIFY(link.start(peer));
+        const QStringList messages{QStringLiteral("{\"a\":1}"), QStringLiteral("Gr\u00fc\u00dfe ") + QString::fromUcs4(U"\U0001F600"),
+                                   QString(5000, u'z')};
+        for (const QString& m : messages) link.transport.send(m);
+        for (const QString& m : messages) QCOMPARE(peer.readLine(), std::optional<QString>(m));
+    }
+
+    void startWithoutServiceFailsAndLeavesNothingBehind_data() {
+        QTest::addColumn<bool>("txExists");
+        QTest::addColumn<int>("createFileFailures");
+        QTest::newRow("no service") << false << 2;
+        QTest::newRow("only the reading pipe") << true << 1;
+    }
+    void startWithoutServiceFailsAndLeavesNothingBehind() {
+        QFETCH(bool, txExists);
+        QFETCH(int, createFileFailures);
+        Link link;
+        std::optional<TestPeer> peer;
+        if (txExists) {
+            peer.emplace(link.base);
+            ::unlink((link.base + "_rx").c_str());
+        }
+        LogCapture log;
+        const int threadsBefore = threadCount();
+        const int fdsBefore = fdCount();
+        QVERIFY(throws<RPCTransportConnectError>(link.transport.start()));
+        QCOMPARE(log.count("[E]  Failed to CreateFile, result = -1"), createFileFailures);
+        QCOMPARE(log.count("[D]  RPCTransportWindows: Started"), 1);
+        QCOMPARE(log.count("RPCTransportWindows: Ready"), 0);
+        QCOMPARE(link.transport.state(), RPCTransportWindows::State::Failed);
+        QCOMPARE(link.disconnects, 1);
+        QCOMPARE(threadCount(), threadsBefore);
+        QCOMPARE(fdCount(), fdsBefore);
+        if (peer) {
+            QVERIFY(peer->acceptTx(1000));  // the reading pipe had been opened...
+            QVERIFY(peer->clientClosed(1000));  // ...and is closed again
+        }
+    }
+
+    void serviceStoppingEndsTheLinkOnce() {
+        Link link;
+        TestPeer peer(link.base);
+        QVERIFY(link.start(peer));
+        LogCapture log;
+        peer.hangUp();
+        QTRY_COMPARE(link.disconnects, 1);
+        QCOMPARE(link.transport.state(), RPCTransportWindows::State::Stopped);
+        const QString text = log.text();
+        const auto readError = text.indexOf("[E]  pipeRX Read error, result = 0, lastError = ");
+        const auto stopping = text.indexOf("[D]  RPCTransportWindows: Stopping...");
+        const auto stopped = text.indexOf("[D]  RPCTransportWindows: Stopped I/O threads");
+        QVERIFY(readError >= 0);
+        QVERIFY(readError < stopping);
+        QVERIFY(stopping < stopped);
+
+        // Nothing more is sent, and the disconnect is not reported again.
+        link.transport.send("late");
+        QCOMPARE(log.count("[D]  RPCTransportWindows: no sendingThread, ignoring send"), 1);
+        quarnel::test::awaitTask(link.transport.stop());
+        QTest::qWait(50);
+        QCOMPARE(link.disconnects, 1);
+    }
+
+    void writeFailureEndsTheLink() {
+        Link link;
+        TestPeer peer(link.base);
+        QVERIFY(link.start(peer));
+        LogCapture log;
+        peer.closeReadSide();
+        link.transport.send("lost");
+        QTRY_COMPARE(link.disconnects, 1);
+        QCOMPARE(log.count("[E]  pipeTX Failed to send data, result = 0"), 1);
+        QCOMPARE(log.count("RPCTransportWindows: Stopped I/O threads"), 1);
+    }
+
+    void stopCancelsBothPipesAndReportsTheDisconnect() {
+        Link link;
+        TestPeer peer(link.base);
+        const int threadsBefore = threadCount();
+        QVERIFY(link.start(peer));
+        LogCapture log;
+        quarnel::test::awaitTask(link.transport.stop());
+        QCOMPARE(log.count("[D]  RPCTransportWindows: CancelIoEx "), 2);
+        QCOMPARE(log.count("RPCTransportWindows: Stopped I/O threads"), 1);
+        QCOMPARE(link.disconnects, 1);
+        QCOMPARE(threadCount(), threadsBefore);
+        QVERIFY(peer.clientClosed());
+        // Receive handlers are gone: a line sent meanwhile reaches nobody.
+        QVERIFY(link.lines.isEmpty());
+    }
+
+    void sendBeforeStartIsDropped() {
+        Link link;
+        TestPeer peer(link.base);
+        {
+            LogCapture log;
+            link.transport.send("early");
+            QCOMPARE(log.count("[D]  RPCTransportWindows: no sendingThread, ignoring send"), 1);
+        }
+        QVERIFY(link.start(peer));
+        link.transport.send("after");
+        QCOMPARE(peer.readLine(), std::optional<QString>("after"));
+    }
+
+    void missingHandlersAreLogged() {
+        QTemporaryDir dir(quarnel::test::scratchRoot() + "/link-XXXXXX");
+        const std::string base = (dir.path() + "/quarneld").toStdString();
+        TestPeer peer(base);
+        RPCTransportWindows transport(base);
+        LogCapture log;
+        quarnel::test::awaitTask(transport.start());
+        QVERIFY(peer.acceptClient());
+        peer.sendLine("nobody listens");
+        QTRY_COMPARE(log.count("[E]  RPCTransportWindows: onReceive is not yet called"), 1);
+        peer.hangUp();
+        QTRY_COMPARE(log.count("[E]  RPCTransportWindows: onDisconnectFromServer is not yet called"), 1);
+    }
+
+    void handlersRunOncePerReceiverInRegistrationOrder() {
+        Link link;
+        TestPeer peer(link.base);
+        QStringList calls;
+        QObject first, second;
+        auto* gone = new QObject;
+        link.transport.onReceive(&second, [&](const QString& l) { calls << "second:" + l; });
+        link.transport.onReceive(&first, [&](const QString& l) { calls << "first:" + l; });
+        link.transport.onReceive(&second, [&](const QString& l) { calls << "second again:" + l; });
+        link.transport.onReceive(gone, [&](const QString& l) { calls << "gone:" + l; });
+        delete gone;
+        int firstDisconnects = 0;
+        link.transport.onDisconnectFromServer(&first, [&] { firstDisconnects += 100; });
+        link.transport.onDisconnectFromServer(&first, [&] { firstDisconnects += 1; });  // replaces
+        QVERIFY(link.start(peer));
+        peer.sendLine("x");
+        QTRY_COMPARE(calls, (QStringList{"second:x", "first:x"}));
+        peer.hangUp();
+        QTRY_COMPARE(link.disconnects, 1);
+        QCOMPARE(firstDisconnects, 1);
+    }
+
+    void platformTransportUsesTheConfiguredPath() {
+        QTemporaryDir dir(quarnel::test::scratchRoot() + "/link-XXXXXX");
+        const QByteArray base = (dir.path() + "/svc").toLocal8Bit();
+        qputenv("QUARNEL_RPC_PATH", base);
+        TestPeer peer(base.toStdString());
+        auto transport = getRPCTransportCurrentPlatform();
+        QStringList lines;
+        QObject owner;
+        transport->onReceive(&owner, [&](const QString& l) { lines << l; });
+        quarnel::test::awaitTask(transport->start());
+        qunsetenv("QUARNEL_RPC_PATH");
+        QVERIFY(peer.acceptClient());
+        peer.sendLine("hello");
+        QTRY_COMPARE(lines, QStringList{"hello"});
+    }
+
+    void destroyingARunningTransportEndsItsThreads() {
+        const int threadsBefore = threadCount();
+        {
+            Link link;
+            TestPeer peer(link.base);
+            QVERIFY(link.start(peer));
+            QCOMPARE(threadCount(), threadsBefore + 2);
+        }
+        QCOMPARE(threadCount(), threadsBefore);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransport)
+#include "test_transport.moc"
