@@ -1,0 +1,241 @@
+#include "protocol/channel_desktop.h"
+#include "protocol/rpc_common.h"
+#include "runtime/rpc_transport_windows.h"
+#include "support/await_task.h"
+#include "support/test_peer.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quarnel;
+using nlohmann::ordered_json;
+using quarnel::test::awaitTask;
+using quarnel::test::LogCapture;
+using quarnel::test::TestPeer;
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+// Both channels on a running transport to a scripted peer.
+struct Channels {
+    QTemporaryDir dir{quarnel::test::scratchRoot() + "/chan-XXXXXX"};
+    std::string base = (dir.path() + "/quarneld").toStdString();
+    TestPeer peer{base};
+    RPCTransportWindows transport{base};
+    MethodChannelDesktop method{transport};
+    EventChannelDesktop events{transport};
+
+    bool start() {
+        awaitTask(transport.start());
+        return peer.acceptClient();
+    }
+
+    // The next request the peer received, parsed.
+    ordered_json nextRequest() {
+        const auto line = peer.readLine();
+        return line ? ordered_json::parse(line->toStdString()) : ordered_json();
+    }
+
+    void respond(const std::string& reqId, const std::string& rest) {
+        peer.sendLine(QString::fromStdString("{\"reqId\":\"" + reqId + "\",\"type\":\"procedure\"," + rest + "}"));
+    }
+};
+
+std::map<std::string, std::string> body(const std::string& json) { return {{"json_data", json}}; }
+
+// Keeps the result of a running task (or its failure) for later checks.
+template <typename T>
+struct Outcome {
+    std::optional<T> value;
+    bool linkClosed = false;
+    bool done = false;
+};
+
+template <typename T>
+QCoro::Task<void> track(QCoro::Task<T> task, Outcome<T>& out) {
+    try {
+        out.value = co_await std::move(task);
+    } catch (const RPCLinkClosedError&) {
+        out.linkClosed = true;
+    }
+    out.done = true;
+}
+
+}  // namespace
+
+class TestChannels : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void requestWireFormIsCompactOrderedAndUnescaped() {
+        const auto a = RPCRequestWrapper::make("get_route", ordered_json{{"routeId", 3}, {"name", "Z\u00fcrich \u00e9"}});
+        const auto b = RPCRequestWrapper::make("get_route", ordered_json::object());
+        const QRegularExpression uuid4("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+        QVERIFY(uuid4.match(QString::fromStdString(a.reqId)).hasMatch());
+        QVERIFY(a.reqId != b.reqId);
+        QCOMPARE(a.serialize(), "{\"reqId\":\"" + a.reqId +
+                                    "\",\"type\":\"procedure\",\"procedure\":\"get_route\",\"data\":{\"routeId\":3,\"name\":\"Z\u00fcrich \u00e9\"}}");
+        QCOMPARE(b.serialize(), "{\"reqId\":\"" + b.reqId + "\",\"type\":\"procedure\",\"procedure\":\"get_route\",\"data\":{}}");
+    }
+
+    void responseReading_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("result");  // resultText() when valid
+        QTest::newRow("success") << R"({"reqId":"r","type":"procedure","data":{"a":1}})" << true << R"({"data":{"a":1}})";
+        QTest::newRow("null errorClass is success") << R"({"reqId":"r","type":"procedure","data":{"a":1},"errorClass":null})"
+                                                    << true << R"({"data":{"a":1}})";
+        QTest::newRow("sdk error keeps data first") << R"({"errorClass":"sdk","reqId":"r","type":"procedure","data":{"code":1031}})"
+                                                    << true << R"({"data":{"code":1031},"errorClass":"sdk"})";
+        QTest::newRow("other members ignored") << R"({"reqId":"r","type":"event","data":[1.5,"\u00e9"],"extra":true})" << true
+                                               << "{\"data\":[1.5,\"\u00e9\"]}";
+        QTest::newRow("missing data is null") << R"({"reqId":"r","type":"procedure"})" << true << R"({"data":null})";
+        QTest::newRow("not json") << "{\"reqId\":" << false << "";
+        QTest::newRow("not an object") << R"(["reqId"])" << false << "";
+        QTest::newRow("no reqId") << R"({"type":"procedure","data":{}})" << false << "";
+        QTest::newRow("numeric reqId") << R"({"reqId":7,"type":"procedure","data":{}})" << false << "";
+        QTest::newRow("unknown type") << R"({"reqId":"r","type":"notice","data":{}})" << false << "";
+        QTest::newRow("missing type") << R"({"reqId":"r","data":{}})" << false << "";
+        QTest::newRow("unknown errorClass") << R"({"reqId":"r","type":"procedure","data":{},"errorClass":"fatal"})" << false << "";
+        QTest::newRow("errorClass not a string") << R"({"reqId":"r","type":"procedure","data":{},"errorClass":1})" << false << "";
+    }
+    void responseReading() {
+        QFETCH(QString, line);
+        QFETCH(bool, valid);
+        QFETCH(QString, result);
+        try {
+            const auto r = RPCResponseWrapper::deserialize(line.toStdString());
+            QVERIFY(valid);
+            QCOMPARE(QString::fromStdString(r.resultText()), result);
+        } catch (const RPCEnvelopeError&) {
+            QVERIFY(!valid);
+        }
+    }
+
+    void responsesInReverseOrderCompleteTheirOwnCalls() {
+        Channels c;
+        QVERIFY(c.start());
+        Outcome<std::string> first, second;
+        auto t1 = track(c.method.invokeMethod("get_route", body(R"({"routeId":1})")), first);
+        auto t2 = track(c.method.invokeMethod("get_log", body("{}")), second);
+        const ordered_json r1 = c.nextRequest();
+        const ordered_json r2 = c.nextRequest();
+        QCOMPARE(r1["procedure"].get<std::string>(), "get_route");
+        QCOMPARE(r1["data"].dump(), R"({"routeId":1})");
+        QCOMPARE(r2["procedure"].get<std::string>(), "get_log");
+        QCOMPARE(c.method.pendingCount(), size_t(2));
+        c.respond(r2["reqId"], R"("data":{"log":"two"})");
+        c.respond(r1["reqId"], R"("data":{"message":"no"},"errorClass":"platform")");
+        QTRY_VERIFY(first.done && second.done);
+        QCOMPARE(*first.value, R"({"data":{"message":"no"},"errorClass":"platform"})");
+        QCOMPARE(*second.value, R"({"data":{"log":"two"}})");
+        QCOMPARE(c.method.pendingCount(), size_t(0));
+    }
+
+    void unknownAndRepeatedReqIdsAreLoggedAndIgnored() {
+        Channels c;
+        QVERIFY(c.start());
+        LogCapture log;
+        Outcome<RPCResponseWrapper> call;
+        auto t = track(c.method.invoke("get_service_info", ordered_json::object()), call);
+        const std::string id = c.nextRequest()["reqId"];
+        c.respond("no-such-call", R"("data":{})");
+        c.respond(id, R"("data":{"n":1})");
+        c.respond(id, R"("data":{"n":2})");
+        QTRY_COMPARE(log.count("[E]  MethodChannelDesktop: Cannot find completer for reqId " + QString::fromStdString(id) + ", ignoring"), 1);
+        QCOMPARE(log.count("[E]  MethodChannelDesktop: Cannot find completer for reqId no-such-call, ignoring"), 1);
+        QTRY_VERIFY(call.done);
+        QCOMPARE(call.value->data["n"].get<int>(), 1);
+    }
+
+    void eventsReachEveryListenerAndNotTheProcedureSide() {
+        Channels c;
+        QVERIFY(c.start());
+        RPCEventStream* stream = c.events.receiveBroadcastStream();
+        QStringList a, b;
+        connect(stream, &RPCEventStream::event, this, [&](const std::string& e) { a << QString::fromStdString(e); });
+        connect(stream, &RPCEventStream::event, this, [&](const std::string& e) { b << QString::fromStdString(e); });
+        LogCapture log;
+        c.peer.sendLine(R"({"reqId":"","type":"event","data":{"type":"UserRouteStatus","routeId":4,"status":"ROUTE_ACTIVE"}})");
+        const QStringList expected{R"({"type":"UserRouteStatus","routeId":4,"status":"ROUTE_ACTIVE"})"};
+        QTRY_COMPARE(a, expected);
+        QCOMPARE(b, expected);
+        // A procedure response is not an event, and an event does not hit the pending table.
+        c.respond("x", R"("data":{})");
+        QTRY_COMPARE(log.count("Cannot find completer for reqId x"), 1);
+        QCOMPARE(a, expected);
+        QCOMPARE(log.count("Cannot find completer for reqId ,"), 0);
+    }
+
+    // Each channel drops a bad line on its own and the link keeps working.
+    void malformedLinesAreDroppedByBothChannels_data() {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("garbage") << "}}not json at all";
+        QTest::newRow("no reqId") << R"({"type":"event","data":{}})";
+        QTest::newRow("numeric reqId") << R"({"reqId":5,"type":"event","data":{}})";
+        QTest::newRow("unknown errorClass") << R"({"reqId":"a","type":"procedure","data":{},"errorClass":"x"})";
+    }
+    void malformedLinesAreDroppedByBothChannels() {
+        QFETCH(QString, line);
+        Channels c;
+        QVERIFY(c.start());
+        QSignalSpy events(c.events.receiveBroadcastStream(), &RPCEventStream::event);
+        LogCapture log;
+        c.peer.sendLine(line);
+        c.peer.sendLine(R"({"reqId":"","type":"event","data":1})");
+        QTRY_COMPARE(events.size(), 1);
+        QCOMPARE(log.count("[E]  MethodChannelDesktop: dropping a malformed line"), 1);
+        QCOMPARE(log.count("[E]  EventChannelDesktop: dropping a malformed line"), 1);
+    }
+
+    void linkLossFailsWaitingCallsAndEndsTheEventStream() {
+        Channels c;
+        QVERIFY(c.start());
+        RPCEventStream* stream = c.events.receiveBroadcastStream();
+        QSignalSpy done(stream, &RPCEventStream::done);
+        Outcome<std::string> a, b;
+        auto t1 = track(c.method.invokeMethod("get_all_routes", body("{}")), a);
+        auto t2 = track(c.method.invokeMethod("get_log", body("{}")), b);
+        QVERIFY(c.nextRequest().is_object());
+        c.peer.hangUp();
+        QTRY_VERIFY(a.done && b.done);
+        QVERIFY(a.linkClosed && b.linkClosed);
+        QCOMPARE(done.size(), 1);
+        QVERIFY(stream->isDone());
+        QCOMPARE(c.method.pendingCount(), size_t(0));
+        // A call after the loss fails at once instead of waiting.
+        QVERIFY_THROWS_EXCEPTION(RPCLinkClosedError, awaitTask(c.method.invokeMethod("get_log", body("{}"))));
+    }
+
+    void destroyingTheChannelFailsWaitingCalls() {
+        QTemporaryDir dir(quarnel::test::scratchRoot() + "/chan-XXXXXX");
+        const std::string base = (dir.path() + "/quarneld").toStdString();
+        TestPeer peer(base);
+        RPCTransportWindows transport(base);
+        auto method = std::make_unique<MethodChannelDesktop>(transport);
+        awaitTask(transport.start());
+        QVERIFY(peer.acceptClient());
+        Outcome<std::string> call;
+        auto t = track(method->invokeMethod("get_log", body("{}")), call);
+        method.reset();
+        QTRY_VERIFY(call.done);
+        QVERIFY(call.linkClosed);
+        // The transport no longer calls into the destroyed channel.
+        peer.sendLine(R"({"reqId":"z","type":"procedure","data":{}})");
+        QTest::qWait(50);
+    }
+
+    void badJsonDataIsTheCallersError() {
+        Channels c;
+        QVERIFY(c.start());
+        QVERIFY_THROWS_EXCEPTION(ordered_json::parse_error, awaitTask(c.method.invokeMethod("get_log", body("{"))));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, awaitTask(c.method.invokeMethod("get_log", {})));
+        QCOMPARE(c.method.pendingCount(), size_t(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChannels)
+#include "test_channels.moc"
