@@ -1,11 +1,6 @@
 #include "errors/human_readable_error.h"
 
-#if __has_include("i18n/locale_settings.h")
 #include "i18n/locale_settings.h"
-#else
-// TEMPORARY until the catalogue lands.
-namespace quarnel { struct TmpErr { QString unknown_error_please_try_again = "Unknown error, please try again."; QString session_expired_please_login_again="Session expired, please login again."; QString account_have_not_yet_verified_please_check_your_inbox="Account have not yet verified, please check your inbox."; QString incorrect_email_or_password="Incorrect email or password."; QString network_error_please_check_your_internet_connection="Network error, please check your internet connection."; QString there_are_not_enough_nodes_to_make_a_route="There are not enough nodes to make a route.";}; struct TmpT { TmpErr error; }; inline const TmpT& t() { static TmpT x; return x; } }
-#endif
 
 namespace quarnel {
 

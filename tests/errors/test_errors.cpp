@@ -1,5 +1,6 @@
 #include "errors/exceptions.h"
 #include "errors/human_readable_error.h"
+#include "i18n/locale_settings.h"
 
 #include <QTest>
 
@@ -50,6 +51,21 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const auto e = QuarnelAPIException::fromJson(parse(data));
         QCOMPARE(QString::fromLatin1(toWire(e.error())), code);
+        QCOMPARE(e.message(), message);
+    }
+
+    void fallbackTextFollowsTheCurrentLanguage_data() {
+        QTest::addColumn<int>("locale");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("en") << int(AppLocale::en) << "Incorrect email or password.";
+        QTest::newRow("de") << int(AppLocale::de) << "E-Mail-Adresse oder Passwort falsch.";
+    }
+    void fallbackTextFollowsTheCurrentLanguage() {
+        QFETCH(int, locale);
+        QFETCH(QString, message);
+        LocaleSettings::instance().setLocale(AppLocale(locale));
+        const auto e = QuarnelAPIException::fromJson(parse(R"({"platform_code":"ERR_USER_EMAIL_PASSWORD_INCORRECT"})"));
+        LocaleSettings::instance().setLocale(AppLocale::en);
         QCOMPARE(e.message(), message);
     }
 

@@ -1,0 +1,314 @@
+#include "client/rpc_client.h"
+
+#include "config/config.h"
+#include "errors/general_error.h"
+#include "errors/quarnel_api_exception.h"
+#include "errors/quarnel_sdk_exception.h"
+#include "errors/quarnel_service_error.h"
+#include "runtime/logger.h"
+#include "runtime/rpc_transport_errors.h"
+
+#include <exception>
+#include <map>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+namespace quarnel {
+
+namespace {
+
+const QString kSparkle = QString::fromUtf8("\u2728 [RPCClient] ");
+
+// Replaces the values of the named members, at any depth, by the log mask.
+void maskMembers(Json& value, std::initializer_list<std::string_view> keys) {
+    if (value.is_object()) {
+        for (auto& [key, member] : value.items()) {
+            bool secret = false;
+            for (auto k : keys) secret = secret || key == k;
+            if (secret)
+                member = RPCClient::kLogMask;
+            else
+                maskMembers(member, keys);
+        }
+    } else if (value.is_array()) {
+        for (auto& element : value) maskMembers(element, keys);
+    }
+}
+
+QString maskedText(const std::string& text, std::initializer_list<std::string_view> keys) {
+    Json parsed = Json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) return QString::fromLatin1(RPCClient::kLogMask);  // unreadable: show nothing of it
+    maskMembers(parsed, keys);
+    return QString::fromStdString(dumpCompact(parsed));
+}
+
+// Request bodies: neither the password nor the second-factor code is logged.
+QString maskedRequest(const std::string& body) {
+    return maskedRequest(body);
+}
+
+// Sign-in answers: the marker in "value" stands where a token would be.
+QString maskedSigninAnswer(const std::string& result) {
+    return maskedSigninAnswer(result);
+}
+
+bool answersWithSigninResult(RPCProcedureName procedure) {
+    return procedure == RPCProcedureName::do_platform_user_login ||
+           procedure == RPCProcedureName::do_platform_user_response_mfa ||
+           procedure == RPCProcedureName::do_platform_user_sso_get_token;
+}
+
+}  // namespace
+
+RPCClient::RPCClient(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<UserRouteEventArgs>();
+    urlOpener_ = [](const QString& url) {
+        logger().w(QString::fromUtf8("RPCClient: no URL opener set, not opening ") + url);
+        return false;
+    };
+}
+
+RPCClient::~RPCClient() {
+    disconnect(eventConnection_);
+    disconnect(doneConnection_);
+    // Channels first: they hold a reference to the transport.
+    channelEvent_.reset();
+    channelMethod_.reset();
+    transport_.reset();
+}
+
+RPCClient& RPCClient::instance() {
+    static RPCClient* client = new RPCClient();  // lives as long as the process
+    return *client;
+}
+
+// ---- lifecycle ----
+
+QCoro::Task<void> RPCClient::start(std::unique_ptr<RPCTransport> transport) {
+    if (transport_) {
+        auto retiring = retireLink();
+    }
+    transport_ = std::move(transport);
+    channelMethod_ = std::make_unique<MethodChannelDesktop>(*transport_);
+    channelEvent_ = std::make_unique<EventChannelDesktop>(*transport_);
+    RPCTransport* started = transport_.get();
+    co_await started->start();
+    if (transport_.get() != started) throw RPCLinkClosedError();  // reset while starting
+
+    RPCEventStream* stream = channelEvent_->receiveBroadcastStream();
+    eventConnection_ = connect(stream, &RPCEventStream::event, this, &RPCClient::handleEvent);
+    doneConnection_ = connect(stream, &RPCEventStream::done, this, &RPCClient::handleStreamDone);
+    if (stream->isDone()) handleStreamDone();
+}
+
+QCoro::Task<void> RPCClient::stop() {
+    co_await retireLink();
+}
+
+void RPCClient::reset() {
+    auto retiring = retireLink();
+    disconnect(this, &RPCClient::userRouteStatusEvent, nullptr, nullptr);
+}
+
+QCoro::Task<void> RPCClient::retireLink() {
+    // A deliberate stop is not a lost link: leave the stream first.
+    disconnect(eventConnection_);
+    disconnect(doneConnection_);
+    std::unique_ptr<RPCTransport> transport = std::move(transport_);
+    // Deferred: this may run inside one of the channels' own signals.
+    if (channelMethod_) channelMethod_.release()->deleteLater();
+    if (channelEvent_) channelEvent_.release()->deleteLater();
+    if (!transport) co_return;
+    try {
+        co_await transport->stop();
+    } catch (const std::exception& e) {
+        logger().e(QString::fromUtf8("RPCClient: stopping the transport failed: ") + QString::fromUtf8(e.what()));
+    }
+    transport.release()->deleteLater();
+}
+
+void RPCClient::handleEvent(const std::string& dataJson) {
+    logger().d(QString::fromUtf8("Received real-time event: ") + QString::fromStdString(dataJson));
+    const Json event = Json::parse(dataJson, nullptr, false);
+    if (!event.is_object()) return;
+    const auto type = event.find("type");
+    if (type == event.end() || *type != "UserRouteStatus") return;
+    UserRouteEventArgs args;
+    try {
+        args = UserRouteEventArgs::fromJson(event);
+    } catch (const std::exception& e) {
+        logger().e(QString::fromUtf8("RPCClient: dropping route event: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    Q_EMIT userRouteStatusEvent(args);
+}
+
+void RPCClient::handleStreamDone() {
+    logger().e(QString::fromUtf8("RPCClient: the link to the service ended"));
+    Q_EMIT linkLost();
+    reset();
+}
+
+// ---- the common call path ----
+
+QCoro::Task<std::unique_ptr<IProcedureResponse>> RPCClient::_makeRPCRequest(const IProcedureRequest& request) {
+    const RPCProcedureName procedure = request.name();
+    const QString wire = QString::fromLatin1(toWire(procedure));
+    const std::string body = dumpCompact(request.toJson());
+    logger().d(kSparkle + QString::fromUtf8("invokeMethod<String>(") + wire + QString::fromUtf8(", { \"json_data\": ") +
+               maskedRequest(body) + QString::fromUtf8(" })"));
+
+    if (!channelMethod_) throw RPCLinkClosedError();
+    std::map<std::string, std::string> arguments;
+    arguments.emplace("json_data", body);
+    const std::string result = co_await channelMethod_->invokeMethod(wire.toStdString(), std::move(arguments));
+
+    const QString logged = answersWithSigninResult(procedure) ? maskedSigninAnswer(result)
+                                                               : QString::fromStdString(result);
+    logger().d(kSparkle + wire + QString::fromUtf8(" ==> ") + logged);
+    if (result.empty()) throw GeneralError(QString::fromUtf8("RPCClient: jsonResponse is null"));
+
+    const Json response = Json::parse(result);
+    const Json& data = strict::object(response, "data");
+    const auto errorClass = response.find("errorClass");
+    if (errorClass == response.end() || errorClass->is_null()) co_return parseRPCResponse(procedure, data);
+    const std::string errorClassName = errorClass->is_string() ? errorClass->get<std::string>() : std::string();
+    if (errorClassName == std::string_view("platform")) throw QuarnelAPIException::fromJson(data);
+    if (errorClassName == std::string_view("sdk")) throw QuarnelSDKException::fromJson(data);
+    throw QuarnelServiceError::fromJson(data);
+}
+
+template <typename R>
+QCoro::Task<R> RPCClient::call(const IProcedureRequest& request) {
+    std::unique_ptr<IProcedureResponse> response = co_await _makeRPCRequest(request);
+    auto* typed = dynamic_cast<R*>(response.get());
+    if (!typed) throw GeneralError(QString::fromUtf8("RPCClient: unexpected response type"));
+    co_return std::move(*typed);
+}
+
+// ---- service operations ----
+
+QCoro::Task<ServiceInfo> RPCClient::getServiceInfo() {
+    co_return (co_await call<PServiceInfoResponse>(PServiceInfoRequest{})).info;
+}
+
+QCoro::Task<QList<QuarnelNode>> RPCClient::nodeList(QuarnelNodeCompat type) {
+    co_return (co_await call<PGetNodeListResponse>(PGetNodeListRequest(type))).list;
+}
+
+QCoro::Task<QList<QuarnelNode>> RPCClient::getListQnodes() {
+    return nodeList(QuarnelNodeCompat::pu);
+}
+
+QCoro::Task<QList<QuarnelNode>> RPCClient::getListMaster() {
+    return nodeList(QuarnelNodeCompat::master);
+}
+
+QCoro::Task<QList<QuarnelNode>> RPCClient::getListFar() {
+    return nodeList(QuarnelNodeCompat::farnode);
+}
+
+QCoro::Task<QList<QuarnelRoute>> RPCClient::getAllRoutes() {
+    co_return (co_await call<PGetAllRoutesResponse>(PGetAllRoutesRequest{})).routes;
+}
+
+QCoro::Task<std::optional<QuarnelRoute>> RPCClient::getRoute(qint64 routeId) {
+    co_return (co_await call<PGetRouteResponse>(PGetRouteRequest(routeId))).route;
+}
+
+QCoro::Task<RouteStartResponse> RPCClient::startPrivacyRoute(QuarnelRouteConstraint constraint) {
+    co_return (co_await call<PStartRouteResponse>(PStartRouteRequest::privacy(std::move(constraint)))).result;
+}
+
+QCoro::Task<RouteStartResponse> RPCClient::startTunnelRoute(QuarnelTenantAccess access) {
+    co_return (co_await call<PStartRouteResponse>(PStartRouteRequest::tunnel(std::move(access)))).result;
+}
+
+QCoro::Task<void> RPCClient::stopRoute(qint64 routeId) {
+    co_await call<PStopRouteResponse>(PStopRouteRequest(routeId));
+}
+
+QCoro::Task<void> RPCClient::stopAllRoutes() {
+    const QList<QuarnelRoute> routes = co_await getAllRoutes();
+    std::vector<QCoro::Task<void>> stops;
+    stops.reserve(routes.size());
+    for (const auto& route : routes) stops.push_back(stopRoute(route.id));  // all sent at once
+    std::exception_ptr firstFailure;
+    for (auto& stop : stops) {
+        try {
+            co_await stop;
+        } catch (...) {
+            if (!firstFailure) firstFailure = std::current_exception();
+        }
+    }
+    if (firstFailure) std::rethrow_exception(firstFailure);
+}
+
+QCoro::Task<void> RPCClient::setConnectionSettings(QuarnelSDKConnSettings settings) {
+    co_await call<PSetConnSettingsResponse>(PSetConnSettingsRequest(settings));
+}
+
+QCoro::Task<SDKConfig> RPCClient::getSDKConfig() {
+    co_return (co_await call<PGetSDKConfigResponse>(PGetSDKConfigRequest{})).config;
+}
+
+QCoro::Task<void> RPCClient::setSDKConfig(SDKConfig config) {
+    co_await call<PSetSDKConfigResponse>(PSetSDKConfigRequest(config));
+}
+
+QCoro::Task<ServiceLog> RPCClient::getServiceLog() {
+    co_return (co_await call<PGetLogResponse>(PGetLogRequest{})).log;
+}
+
+QCoro::Task<void> RPCClient::restartService() {
+    co_await call<PRestartServiceResponse>(PRestartServiceRequest{});
+}
+
+QCoro::Task<QuarnelVersion> RPCClient::getLatestVersion() {
+    co_return (co_await call<PGetLatestVersionResponse>(PGetLatestVersionRequest{})).version;
+}
+
+QCoro::Task<PlatformSigninResponse> RPCClient::userSignin(QString email, QString password) {
+    co_return (co_await call<PUserLoginResponse>(PUserLoginRequest(std::move(email), std::move(password)))).signin;
+}
+
+QCoro::Task<PlatformSigninResponse> RPCClient::userResponseMFA(QString mfaId, QString code) {
+    co_return (co_await call<PUserResponseMFAResponse>(PUserResponseMFARequest(std::move(mfaId), std::move(code))))
+        .signin;
+}
+
+QCoro::Task<void> RPCClient::userSignout() {
+    co_await call<PUserLogoutResponse>(PUserLogoutRequest{});
+}
+
+QCoro::Task<SSOSession> RPCClient::userSSOLogin(QString email) {
+    co_return (co_await call<PUserLoginWithSSOResponse>(PUserLoginWithSSORequest(std::move(email)))).session;
+}
+
+QCoro::Task<SSOGetTokenResponse> RPCClient::userSSOGetToken(QString sessionId) {
+    co_return (co_await call<PUserSSOGetTokenResponse>(PUserSSOGetTokenRequest(std::move(sessionId)))).answer;
+}
+
+QCoro::Task<QuarnelUser> RPCClient::getCurrentUser() {
+    co_return (co_await call<PUserInfoResponse>(PUserInfoRequest{})).user;
+}
+
+QCoro::Task<QList<QuarnelTenantAccess>> RPCClient::getUserVeiledServices() {
+    co_return (co_await call<PUserAccessesResponse>(PUserAccessesRequest{})).list;
+}
+
+QString RPCClient::signupUrl() {
+    return QString::fromUtf8("https://") + QString::fromStdString(Config::consoleHost()) + QString::fromUtf8("/auth/signup");
+}
+
+void RPCClient::setUrlOpener(UrlOpener opener) {
+    urlOpener_ = std::move(opener);
+}
+
+QCoro::Task<void> RPCClient::userSignup() {
+    urlOpener_(signupUrl());
+    co_return;
+}
+
+}  // namespace quarnel
