@@ -26,6 +26,7 @@ public:
     void log(LogLevel level, std::string_view message);
     void log(LogLevel level, const QString& message);
     void log(LogLevel level, const char* message) { log(level, std::string_view(message)); }
+    void log(LogLevel level, const std::string& message) { log(level, std::string_view(message)); }
     void log(LogLevel level, const nlohmann::ordered_json& message);
     void log(LogLevel level, const nlohmann::json& message);
 

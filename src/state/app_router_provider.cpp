@@ -1,0 +1,29 @@
+#include "state/app_router_provider.h"
+
+#include "i18n/locale_settings.h"
+#include "state/global_provider.h"
+#include "state/veiled_access_provider.h"
+
+namespace quarnel {
+
+AppRouterProvider& AppRouterProvider::instance() {
+    static AppRouterProvider provider;
+    return provider;
+}
+
+void AppRouterProvider::navigateTo(AppRoute target, bool forced) {
+    if (target == route) return;
+    if (!forced) {
+        const GlobalProvider& global = GlobalProvider::instance();
+        if ((route == AppRoute::veiledAccess && global.getPrivacyRoute()) ||
+            (route == AppRoute::veiledServices && global.isAnyServiceActive()))
+            throw NavigateError(t().error.please_firstly_disconnect);
+    }
+    if (target == AppRoute::veiledAccess) VeiledAccessProvider::instance().clearReadyState();
+    route = target;
+    Q_EMIT changed();
+}
+
+void AppRouterProvider::reset() { route = AppRoute::loading; }
+
+}  // namespace quarnel

@@ -1,0 +1,129 @@
+#include "state/global_provider.h"
+
+#include "client/rpc_client.h"
+#include "config/config.h"
+#include "i18n/locale_settings.h"
+#include "runtime/desktop/push_notification.h"
+#include "runtime/logger.h"
+#include "state/app_router_provider.h"
+#include "state/auth_provider.h"
+#include "state/detach.h"
+#include "state/veiled_access_provider.h"
+#include "state/veiled_service_provider.h"
+
+#include <algorithm>
+
+namespace quarnel {
+
+GlobalProvider& GlobalProvider::instance() {
+    static GlobalProvider provider;
+    return provider;
+}
+
+QString GlobalProvider::commitMismatchText(const QString& ui, const QString& service) {
+    return QStringList{QStringLiteral("The CI_COMMIT_SHA does not match"), QStringLiteral("Value of UI: ") + ui,
+                       QStringLiteral("Value of Service: ") + service,
+                       QStringLiteral("Hint: you may need to restart the quarneld service.")}
+        .join(QLatin1Char('\n'));
+}
+
+QCoro::Task<void> GlobalProvider::init(ServiceInfo info) {
+    const QString ours = QString::fromStdString(Config::CI_COMMIT_SHA());
+    if (info.ciCommitSHA != ours) {
+        preBootError = commitMismatchText(ours, info.ciCommitSHA);
+        Q_EMIT changed();
+        co_return;
+    }
+    detach(fetchRouteTable(), "fetchRouteTable");
+    connect(&RPCClient::instance(), &RPCClient::userRouteStatusEvent, this,
+            [this](const UserRouteEventArgs& args) { detach(dispatchRouteStatusChanged(args), "route status dispatch"); });
+    preBootError = info.preBootError;
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> GlobalProvider::fetchRouteTable() {
+    const QList<QuarnelRoute> all = co_await RPCClient::instance().getAllRoutes();
+    for (const QuarnelRoute& route : all) setRoute(route);
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> GlobalProvider::dispatchRouteStatusChanged(UserRouteEventArgs args) {
+    const std::optional<QuarnelRoute> route = co_await RPCClient::instance().getRoute(args.routeId);
+    if (!route) {
+        logger().d("route removed routeId=" + std::to_string(args.routeId));
+        removeRoute(args.routeId);
+    } else {
+        logger().d(QStringLiteral("route changed ") + route->toString());
+        QuarnelRoute stored = *route;
+        stored.id = args.routeId;
+        setRoute(stored);
+    }
+    logger().d(std::string("Received status change from SDK ") + toWire(args.status));
+    dispatchSendNotification(args.status);
+    VeiledAccessProvider::instance().onStatusChanged();
+    Q_EMIT VeiledServiceProvider::instance().changed();
+    Q_EMIT changed();
+}
+
+void GlobalProvider::dispatchSendNotification(UserRouteStatus status) {
+    if (AuthProvider::instance().status != AuthStatus::loggedIn) return;
+    const auto& tr = t();
+    QString word;
+    switch (status) {
+    case UserRouteStatus::PENDING_START: word = tr.status.connecting; break;
+    case UserRouteStatus::ROUTE_ACTIVE: word = tr.status.connected; break;
+    case UserRouteStatus::PENDING_STOP: word = tr.status.disconnecting; break;
+    case UserRouteStatus::ROUTE_INACTIVE: word = tr.status.disconnected; break;
+    case UserRouteStatus::RECONNECTING:
+    case UserRouteStatus::RECONNECTING_WITH_KILLSW: word = tr.status.reconnecting; break;
+    }
+    PushNotification().send(tr.status.status_status(word));
+}
+
+std::optional<QuarnelRoute> GlobalProvider::getPrivacyRoute() const {
+    for (const auto& [id, route] : routes_)
+        if (route.pr) return route;
+    return std::nullopt;
+}
+
+QMap<QString, QuarnelRoute> GlobalProvider::getServiceRoutes() const {
+    QMap<QString, QuarnelRoute> result;
+    for (const auto& [id, route] : routes_)
+        if (route.service) result.insert(route.service->id, route);
+    return result;
+}
+
+bool GlobalProvider::isAnyServiceActive() const {
+    return std::any_of(routes_.begin(), routes_.end(), [](const auto& entry) { return entry.second.service.has_value(); });
+}
+
+void GlobalProvider::setPrebootError(const QString& text) {
+    preBootError = text;
+    Q_EMIT changed();
+}
+
+void GlobalProvider::setAppCrash() {
+    preBootError = t().error.lost_connection_to_quarneld_service_maybe_it_crashed_p;
+    AppRouterProvider::instance().navigateTo(AppRoute::loading, true);
+}
+
+void GlobalProvider::reset() {
+    routes_.clear();
+    preBootError.reset();
+}
+
+void GlobalProvider::setRoute(const QuarnelRoute& route) {
+    for (auto& entry : routes_) {
+        if (entry.first == route.id) {
+            entry.second = route;
+            return;
+        }
+    }
+    routes_.emplace_back(route.id, route);
+}
+
+void GlobalProvider::removeRoute(qint64 id) {
+    std::erase_if(routes_, [id](const auto& entry) { return entry.first == id; });
+}
+
+}  // namespace quarnel

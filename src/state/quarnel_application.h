@@ -1,0 +1,38 @@
+#pragma once
+
+#include "state/view_hooks.h"
+
+#include <QObject>
+#include <qcoro/qcorotask.h>
+
+namespace quarnel {
+
+// Connects to the service, chooses the first screen, shows why start-up
+// cannot proceed, and starts over after the service was unreachable or lost.
+class QuarnelApplication : public QObject {
+    Q_OBJECT
+public:
+    static QuarnelApplication& instance();
+
+    static constexpr std::chrono::milliseconds kRebootDelay{5000};
+
+    QCoro::Task<void> boot(AppShell* element);
+    void reboot();
+    void delayedReboot();
+    void setAppCrash();
+
+    AppShell* element() const { return element_; }
+    void setScheduler(Scheduler scheduler) { scheduler_ = std::move(scheduler); }
+    bool rebootPending() const { return rebootPending_; }
+
+    static QString cannotConnectText();
+
+private:
+    QuarnelApplication();
+
+    AppShell* element_ = nullptr;
+    Scheduler scheduler_;
+    bool rebootPending_ = false;
+};
+
+}  // namespace quarnel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace quarnel {
+
+// The user's persisted preferences, stored under the prefix "quarnel_".
+class QuarnelPreferences {
+public:
+    static constexpr const char* kPrefix = "quarnel_";
+
+    // Opens the store; must run before any other operation.
+    static void init();
+
+    // The stored language code, or the best supported match of the device
+    // locale when none is stored (nothing is written back).
+    static QString getLanguage();
+    // The stored code, empty when none.
+    static QString storedLanguage();
+    static void setLanguage(const QString& code);
+
+    static bool getKillSwitch();
+    static void setKillSwitch(bool value);
+    static bool getAutoReconnect();
+    static void setAutoReconnect(bool value);
+};
+
+}  // namespace quarnel
