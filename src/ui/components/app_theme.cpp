@@ -1,0 +1,69 @@
+#include "ui/components/app_theme.h"
+
+#include "runtime/logger.h"
+#include "ui/components/qn_colors.h"
+#include "ui/components/qn_text_style.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStyleFactory>
+
+namespace quarnel {
+
+bool loadAppFonts() {
+    static int loaded = -1;  // the faces are registered once per process
+    if (loaded >= 0) return loaded == 1;
+
+    bool registered = false;
+    QStringList failed;
+    QDirIterator it(QStringLiteral(":/quarnel/fonts"), {QStringLiteral("*.ttf")});
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id < 0) {
+            failed << path;
+            continue;
+        }
+        if (QFontDatabase::applicationFontFamilies(id).contains(QLatin1String(kAppFontFamily)))
+            registered = true;
+    }
+    for (const QString& path : failed)
+        logger().e(QStringLiteral("Font face could not be registered: %1").arg(path));
+    if (!registered)
+        logger().e(QStringLiteral("Font \"%1\" is not available; texts fall back to another family")
+                       .arg(QLatin1String(kAppFontFamily)));
+    loaded = registered ? 1 : 0;
+    return registered;
+}
+
+bool applyAppTheme(QApplication& app) {
+    const bool fontsOk = loadAppFonts();
+    // One style on every platform, so the kit's painting meets the same base widgets.
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+
+    app.setFont(kitFont(14));
+
+    QPalette p = app.palette();
+    for (QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText,
+          QPalette::PlaceholderText}) {
+        p.setColor(role, colors::ink);
+    }
+    p.setColor(QPalette::PlaceholderText, colors::disabled);
+    p.setColor(QPalette::Window, colors::white);
+    p.setColor(QPalette::Base, colors::white);
+    p.setColor(QPalette::AlternateBase, QColor(0xF4, 0xF5, 0xF9));
+    p.setColor(QPalette::Button, colors::white);
+    p.setColor(QPalette::Highlight, colors::accent);
+    p.setColor(QPalette::HighlightedText, colors::white);
+    p.setColor(QPalette::Link, colors::link);
+    p.setColor(QPalette::ToolTipBase, colors::white);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, colors::disabled);
+    app.setPalette(p);
+    return fontsOk;
+}
+
+}  // namespace quarnel

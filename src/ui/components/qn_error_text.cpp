@@ -1,0 +1,32 @@
+#include "ui/components/qn_error_text.h"
+
+#include "ui/components/qn_colors.h"
+#include "ui/components/qn_text_style.h"
+
+namespace quarnel {
+
+QNErrorText::QNErrorText(const QString& text, QWidget* parent) : QLabel(parent) {
+    setFont(kitFont(15, QFont::Bold));
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, colors::error);
+    setPalette(pal);
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setText(text);
+}
+
+void QNErrorText::setText(const QString& text) {
+    QLabel::setText(text);
+    setAccessibleName(text);
+    if (text.isEmpty()) {
+        hide();
+    } else if (parentWidget()) {
+        show();
+    } else {
+        // Not placed yet: showing would open a window; let the layout that takes it show it.
+        setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+    }
+}
+
+}  // namespace quarnel

@@ -1,0 +1,58 @@
+#include "ui/components/qn_modal.h"
+
+#include "ui/components/qn_colors.h"
+#include "ui/components/qn_text_style.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace quarnel {
+
+namespace {
+constexpr qreal kRadius = 12;
+constexpr int kTitlePadding = 16;
+}  // namespace
+
+QNModal::QNModal(const QString& title, QWidget* content, QWidget* parent)
+    : QWidget(parent), m_title(new QLabel(this)) {
+    setAttribute(Qt::WA_TranslucentBackground);  // the rounded corners stay clear
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_title->setFont(kitFont(20, QFont::Bold));
+    m_title->setContentsMargins(kTitlePadding, kTitlePadding, kTitlePadding, kTitlePadding);
+    m_title->setWordWrap(true);
+    QPalette pal = m_title->palette();
+    pal.setColor(QPalette::WindowText, colors::ink);
+    m_title->setPalette(pal);
+    layout->addWidget(m_title);
+    setTitle(title);
+    setContent(content);
+}
+
+QString QNModal::title() const { return m_title->text(); }
+
+void QNModal::setTitle(const QString& title) {
+    m_title->setText(title);
+    m_title->setVisible(!title.isEmpty());
+    setAccessibleName(title);
+}
+
+void QNModal::setContent(QWidget* content) {
+    if (m_content == content) return;
+    delete m_content;
+    m_content = content;
+    if (m_content) static_cast<QVBoxLayout*>(layout())->addWidget(m_content, 1);
+}
+
+void QNModal::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    p.fillPath(shape, colors::white);
+}
+
+}  // namespace quarnel

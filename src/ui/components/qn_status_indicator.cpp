@@ -1,0 +1,55 @@
+#include "ui/components/qn_status_indicator.h"
+
+#include "ui/components/qn_colors.h"
+#include "ui/components/qn_loading_icon.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace quarnel {
+
+QNStatusIndicator::QNStatusIndicator(QNStatusIndicatorState state, qreal size, QWidget* parent)
+    : QWidget(parent), m_state(state), m_size(size), m_loading(new QNLoadingIcon(size, colors::ink, this)) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    sync();
+}
+
+void QNStatusIndicator::setState(QNStatusIndicatorState state) {
+    m_state = state;
+    sync();
+}
+
+void QNStatusIndicator::setIndicatorSize(qreal size) {
+    m_size = size;
+    m_loading->setIconSize(size);
+    sync();
+}
+
+void QNStatusIndicator::sync() {
+    setFixedSize(sizeHint());
+    m_loading->move(0, 0);
+    m_loading->setVisible(m_state == QNStatusIndicatorState::loading);
+    switch (m_state) {
+    case QNStatusIndicatorState::active: setAccessibleName(QStringLiteral("Active")); break;
+    case QNStatusIndicatorState::inactive: setAccessibleName(QStringLiteral("Inactive")); break;
+    case QNStatusIndicatorState::loading: setAccessibleName(QStringLiteral("Loading")); break;
+    }
+    update();
+}
+
+QSize QNStatusIndicator::sizeHint() const {
+    const int s = int(std::ceil(m_size));
+    return {s, s};
+}
+
+void QNStatusIndicator::paintEvent(QPaintEvent*) {
+    if (m_state == QNStatusIndicatorState::loading) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_state == QNStatusIndicatorState::active ? colors::accent : colors::statusInactive);
+    p.drawEllipse(QRectF(rect()).center(), m_size / 2, m_size / 2);
+}
+
+}  // namespace quarnel
