@@ -39,23 +39,23 @@ QCoro::Task<std::string> MethodChannelDesktop::invokeMethod(std::string method,
 }
 
 void MethodChannelDesktop::_handleResponse(const QString& line) {
-    RPCResponseWrapper response;
+    std::shared_ptr<const RPCResponseWrapper> response;
     try {
-        response = RPCResponseWrapper::deserialize(line.toStdString());
+        response = readReceivedLine(line);
     } catch (const RPCEnvelopeError& e) {
         logError(logger(), std::string("MethodChannelDesktop: dropping a malformed line: ") + e.what());
         return;
     }
-    if (response.type != RPCContentType::procedure) return;
-    const auto it = pending_.find(response.reqId);
+    if (response->type != RPCContentType::procedure) return;
+    const auto it = pending_.find(response->reqId);
     if (it == pending_.end()) {
         // Unknown, or answered already: a caller is completed at most once.
-        logError(logger(), "MethodChannelDesktop: Cannot find completer for reqId " + response.reqId + ", ignoring");
+        logError(logger(), "MethodChannelDesktop: Cannot find completer for reqId " + response->reqId + ", ignoring");
         return;
     }
     OneShot<RPCResponseWrapper> slot = it->second;
     pending_.erase(it);
-    slot.complete(std::move(response));
+    slot.complete(*response);
 }
 
 void MethodChannelDesktop::failAllPending() {
@@ -70,15 +70,15 @@ EventChannelDesktop::EventChannelDesktop(RPCTransport& transport, QObject* paren
 }
 
 void EventChannelDesktop::_handleRawEvent(const QString& line) {
-    RPCResponseWrapper message;
+    std::shared_ptr<const RPCResponseWrapper> message;
     try {
-        message = RPCResponseWrapper::deserialize(line.toStdString());
+        message = readReceivedLine(line);
     } catch (const RPCEnvelopeError& e) {
         logError(logger(), std::string("EventChannelDesktop: dropping a malformed line: ") + e.what());
         return;
     }
-    if (message.type != RPCContentType::event || stream_.done_) return;
-    Q_EMIT stream_.event(dumpCompact(message.data));
+    if (message->type != RPCContentType::event || stream_.done_) return;
+    Q_EMIT stream_.event(dumpCompact(message->data));
 }
 
 void EventChannelDesktop::closeStream() {

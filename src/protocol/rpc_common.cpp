@@ -104,4 +104,25 @@ std::string RPCResponseWrapper::resultText() const {
     return out;
 }
 
+std::shared_ptr<const RPCResponseWrapper> readReceivedLine(const QString& line) {
+    // The kept copy shares the line's buffer, so an equal data pointer means
+    // the very same line, never a new one at a reused address.
+    struct Last {
+        QString line;
+        std::shared_ptr<const RPCResponseWrapper> reading;
+        std::string error;
+    };
+    thread_local Last last;
+    if (last.line.isNull() || last.line.constData() != line.constData() || last.line.size() != line.size()) {
+        last = Last{line, nullptr, {}};
+        try {
+            last.reading = std::make_shared<const RPCResponseWrapper>(RPCResponseWrapper::deserialize(line.toStdString()));
+        } catch (const RPCEnvelopeError& e) {
+            last.error = e.what();
+        }
+    }
+    if (!last.reading) throw RPCEnvelopeError(last.error);
+    return last.reading;
+}
+
 }  // namespace quarnel

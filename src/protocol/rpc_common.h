@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QString>
+
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -60,5 +63,11 @@ struct RPCResponseWrapper {
     // The result text handed to callers: {"data":…} or {"data":…,"errorClass":"…"}.
     std::string resultText() const;
 };
+
+// Reads one line as the transport delivered it. Both channels receive the
+// same line object; the last line's reading (or failure) is kept, so a line
+// is decoded and parsed once however many channels look at it.
+// Throws RPCEnvelopeError like RPCResponseWrapper::deserialize.
+std::shared_ptr<const RPCResponseWrapper> readReceivedLine(const QString& line);
 
 }  // namespace quarnel

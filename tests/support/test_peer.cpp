@@ -158,6 +158,14 @@ std::optional<QString> TestPeer::readLine(int timeoutMs) {
 }
 
 void TestPeer::startResponder(std::function<std::vector<QString>(const QString&)> answer) {
+    startRawResponder([answer = std::move(answer)](const QString& request) {
+        QByteArray out;
+        for (const QString& reply : answer(request)) out += wire(reply);
+        return out;
+    });
+}
+
+void TestPeer::startRawResponder(std::function<QByteArray(const QString&)> answer) {
     stopResponder();
     responderStop_ = false;
     responder_ = std::thread([this, answer = std::move(answer)] {
@@ -172,8 +180,7 @@ void TestPeer::startResponder(std::function<std::vector<QString>(const QString&)
                 inbound_.append(buf, n);
                 continue;
             }
-            QByteArray out;
-            for (const QString& reply : answer(*line)) out += wire(reply);
+            const QByteArray out = answer(*line);
             if (!out.isEmpty() && !sendRaw(out)) return;
         }
     });

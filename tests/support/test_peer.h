@@ -54,6 +54,8 @@ public:
     // request line and returns the lines to write back (maybe none). Ends when
     // the client hangs up or the peer is destroyed.
     void startResponder(std::function<std::vector<QString>(const QString& request)> answer);
+    // The same, with the reply given as the bytes to write (already on the wire).
+    void startRawResponder(std::function<QByteArray(const QString& request)> answer);
     void stopResponder();
 
     // Closes the client connections and both listening sockets: the service

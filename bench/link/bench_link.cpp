@@ -1,0 +1,232 @@
+// Service link throughput: one large response and many small round trips,
+// each next to the same bytes moved over raw sockets. Prints `name: value`.
+#include "protocol/channel_desktop.h"
+#include "runtime/rpc_transport_windows.h"
+#include "support/await_task.h"
+#include "support/test_peer.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace quarnel;
+using nlohmann::ordered_json;
+using quarnel::test::awaitTask;
+using quarnel::test::TestPeer;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+FILE* figures = stdout;
+
+void print(const char* name, double value) {
+    std::fprintf(figures, "%s: %.3f\n", name, value);
+    std::fflush(figures);
+}
+
+bool writeAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w <= 0) return false;
+        p += w;
+        n -= std::size_t(w);
+    }
+    return true;
+}
+
+// Reads with 1024-byte reads, as the transport does, until a UTF-16LE CR LF
+// ends the buffer; returns the line converted to text.
+QString readLineDirect(int fd, QByteArray& buf) {
+    char chunk[1024];
+    for (;;) {
+        const qsizetype n = buf.size();
+        if (n >= 4 && n % 2 == 0 && buf.endsWith(QByteArray("\r\0\n\0", 4)))
+            break;
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got <= 0) return {};
+        buf.append(chunk, got);
+    }
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(buf.constData()), buf.size() / 2 - 2);
+    buf.clear();
+    return text;
+}
+
+struct Link {
+    QTemporaryDir dir{quarnel::test::scratchRoot() + "/bench-XXXXXX"};
+    std::string base = (dir.path() + "/quarneld").toStdString();
+    TestPeer peer{base};
+    RPCTransportWindows transport{base};
+    MethodChannelDesktop method{transport};
+    EventChannelDesktop events{transport};
+
+    Link() {
+        awaitTask(transport.start());
+        peer.acceptClient();
+    }
+};
+
+// A response on the wire, built once; the peer only writes the request's
+// reqId into it, so the service side costs next to nothing.
+class CannedResponse {
+public:
+    explicit CannedResponse(const QByteArray& dataJson)
+        : bytes_(TestPeer::wire(QString::fromUtf8(R"({"reqId":")" + QByteArray(36, '0') + R"(","type":"procedure","data":)" +
+                                                  dataJson + "}"))) {}
+
+    QByteArray answer(const QString& request) {
+        const qsizetype at = request.indexOf(QStringLiteral("\"reqId\":\"")) + 9;
+        const QString id = request.mid(at, 36);
+        auto* units = reinterpret_cast<char16_t*>(bytes_.data()) + 10;  // after {"reqId":"
+        for (qsizetype i = 0; i < 36; ++i) units[i] = id.at(i).unicode();
+        return bytes_;
+    }
+
+private:
+    QByteArray bytes_;
+};
+
+// One response of 8 MiB on the wire (about 4 Mi UTF-16 code units).
+void largeResponse() {
+    const int rounds = 5;
+    QByteArray payload = "{\"log\":\"";
+    payload += QByteArray(4 * 1024 * 1024 - 64, 'l');
+    payload += "\"}";
+
+    // Through transport and channel: the response envelope (what the client
+    // layer reads), and the result text of invokeMethod (dumped once more).
+    std::vector<double> envelope, text;
+    {
+        Link l;
+        CannedResponse canned(payload);
+        l.peer.startRawResponder([&](const QString& req) { return canned.answer(req); });
+        for (int i = 0; i < rounds; ++i) {
+            auto t0 = Clock::now();
+            const RPCResponseWrapper r = awaitTask(l.method.invoke("get_log", ordered_json::object()));
+            envelope.push_back(ms(Clock::now() - t0));
+            if (!r.data.is_object()) std::fprintf(stderr, "bad response\n");
+            t0 = Clock::now();
+            const std::string result = awaitTask(l.method.invokeMethod("get_log", {{"json_data", "{}"}}));
+            text.push_back(ms(Clock::now() - t0));
+            if (result.size() < std::size_t(payload.size())) std::fprintf(stderr, "short result\n");
+        }
+    }
+
+    // The same bytes read (1024 at a time) and converted directly; once to
+    // text only, once parsed as JSON as well.
+    const QByteArray bytes = TestPeer::wire(QString::fromUtf8(
+        R"({"reqId":"00000000-0000-4000-8000-000000000000","type":"procedure","data":)" + payload + "}"));
+    auto direct = [&](bool parse) {
+        std::vector<double> times;
+        for (int i = 0; i < rounds; ++i) {
+            int sv[2];
+            ::socketpair(AF_UNIX, SOCK_STREAM, 0, sv);
+            const auto t0 = Clock::now();
+            std::thread writer([&] { writeAll(sv[0], bytes.constData(), std::size_t(bytes.size())); });
+            QByteArray buf;
+            const std::string line = readLineDirect(sv[1], buf).toStdString();
+            if (parse && !ordered_json::parse(line).is_object()) std::fprintf(stderr, "bad parse\n");
+            times.push_back(ms(Clock::now() - t0));
+            writer.join();
+            ::close(sv[0]);
+            ::close(sv[1]);
+        }
+        return median(times);
+    };
+    const double convert = direct(false);
+    const double convertParse = direct(true);
+    print("response_8mib_link_envelope_ms", median(envelope));
+    print("response_8mib_link_result_text_ms", median(text));
+    print("response_8mib_direct_read_convert_ms", convert);
+    print("response_8mib_direct_read_convert_parse_ms", convertParse);
+    print("response_8mib_envelope_over_direct_parse_ratio", median(envelope) / convertParse);
+    print("response_8mib_envelope_over_direct_convert_ratio", median(envelope) / convert);
+}
+
+// Sequential small round trips (get_route) per second, channel and raw
+// sockets measured in alternating batches so both see the same load.
+void roundTrips() {
+    const int batch = 500, batches = 7;
+    const QByteArray routeData = R"({"route":{"id":3,"status":"ROUTE_ACTIVE"}})";
+
+    Link l;
+    CannedResponse canned(routeData);
+    l.peer.startRawResponder([&](const QString& req) { return canned.answer(req); });
+    // One coroutine making the calls one after another, as a caller would.
+    auto calls = [&l](int n) -> QCoro::Task<void> {
+        const std::map<std::string, std::string> args{{"json_data", R"({"routeId":3})"}};
+        for (int i = 0; i < n; ++i) co_await l.method.invokeMethod("get_route", args);
+    };
+
+    // The same bytes over a raw socket pair in each direction, peer on its own thread.
+    const QByteArray request = TestPeer::wire(QString::fromUtf8(
+        R"({"reqId":"00000000-0000-4000-8000-000000000000","type":"procedure","procedure":"get_route","data":{"routeId":3}})"));
+    const QByteArray response = TestPeer::wire(QString::fromUtf8(
+        R"({"reqId":"00000000-0000-4000-8000-000000000000","type":"procedure","data":)" + routeData + "}"));
+    int up[2], down[2];
+    ::socketpair(AF_UNIX, SOCK_STREAM, 0, up);
+    ::socketpair(AF_UNIX, SOCK_STREAM, 0, down);
+    std::thread service([&] {
+        QByteArray buf;
+        while (!readLineDirect(up[1], buf).isEmpty()) writeAll(down[0], response.constData(), std::size_t(response.size()));
+    });
+    QByteArray buf;
+    auto raw = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            writeAll(up[0], request.constData(), std::size_t(request.size()));
+            readLineDirect(down[1], buf);
+        }
+    };
+
+    awaitTask(calls(50));
+    raw(50);
+    std::vector<double> linkRates, rawRates, ratios;
+    for (int b = 0; b < batches; ++b) {
+        auto t0 = Clock::now();
+        awaitTask(calls(batch));
+        const double linkRate = batch / (ms(Clock::now() - t0) / 1000.0);
+        t0 = Clock::now();
+        raw(batch);
+        const double rawRate = batch / (ms(Clock::now() - t0) / 1000.0);
+        linkRates.push_back(linkRate);
+        rawRates.push_back(rawRate);
+        ratios.push_back(rawRate / linkRate);
+    }
+    ::shutdown(up[0], SHUT_RDWR);
+    service.join();
+    for (int fd : {up[0], up[1], down[0], down[1]}) ::close(fd);
+
+    print("roundtrip_channel_per_s", median(linkRates));
+    print("roundtrip_raw_per_s", median(rawRates));
+    print("roundtrip_raw_over_channel_ratio", median(ratios));
+}
+
+// Round trips through RPCClient (get_route) belong here once the client layer
+// is built, measured the same way as roundTrips() above.
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // The transport logs every link event to standard output; the figures go
+    // to the original standard output, the log lines to /dev/null.
+    std::fflush(stdout);
+    figures = ::fdopen(::dup(1), "w");
+    if (FILE* null = std::fopen("/dev/null", "w")) ::dup2(::fileno(null), 1);
+    largeResponse();
+    roundTrips();
+    return 0;
+}
