@@ -1,0 +1,152 @@
+#include "ui/map/map_marker.h"
+
+#include "ui/components/circle.h"
+#include "ui/components/label.h"
+#include "ui/components/qn_colors.h"
+#include "ui/map/map_transform_controller.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <stdexcept>
+
+namespace quarnel {
+
+namespace {
+
+// Label offsets from the disc box's left and bottom edges.
+constexpr double kPointLabelLeft = 12, kPointLabelBottom = 10;
+constexpr double kGroupLabelLeft = 40, kGroupLabelBottom = 30;
+
+QColor markerColor(double opacity = 1.0) {
+    QColor c = colors::accent;
+    c.setAlphaF(float(opacity));
+    return c;
+}
+
+}  // namespace
+
+MapPointDisplay::MapPointDisplay(std::optional<MapPoint> point, std::optional<MapPointGroup> group,
+                                 std::function<void()> onTap)
+    : point_(std::move(point)), group_(std::move(group)), onTap_(std::move(onTap)) {
+    if (point_ && group_)
+        throw std::invalid_argument("Either point or group can be specified, but not both");
+    if (!point_ && !group_) throw std::invalid_argument("Either point or group must be specified");
+}
+
+QPointF MapPointDisplay::centre() const {
+    return group_ ? QPointF(group_->x, group_->y) : QPointF(point_->x, point_->y);
+}
+
+QRectF MapPointDisplay::box() const {
+    const double r = radius();
+    const QPointF c = centre();
+    return {c.x() - r, c.y() - r, 2 * r, 2 * r};
+}
+
+QRectF MapPointDisplay::paintedRect() const {
+    QRectF rect = box();
+    const QString& label = group_ ? group_->label : point_->label;
+    if (!label.isEmpty()) {
+        const QSizeF size = Label::boxSize(label);
+        const double left = group_ ? kGroupLabelLeft : kPointLabelLeft;
+        const double bottom = group_ ? kGroupLabelBottom : kPointLabelBottom;
+        const QPointF bottomLeft(rect.left() + left, rect.bottom() - bottom);
+        rect |= QRectF(bottomLeft.x(), bottomLeft.y() - size.height(), size.width(), size.height())
+                    .adjusted(-Label::kShadowMargin, -Label::kShadowMargin, Label::kShadowMargin,
+                              Label::kShadowMarginBottom);
+    }
+    return rect;
+}
+
+void MapPointDisplay::tap() const {
+    if (onTap_) onTap_();
+}
+
+void MapPointDisplay::paint(QPainter& painter) const {
+    const QRectF b = box();
+    if (group_) {
+        Circle::paint(painter, centre(), kGroupRadius, markerColor(0.5));
+        Circle::paint(painter, centre(), kGroupInnerRadius, markerColor(), group_->countText,
+                      kCountFontSize);
+        Label::paint(painter, QPointF(b.left() + kGroupLabelLeft, b.bottom() - kGroupLabelBottom),
+                     group_->label);
+    } else {
+        Circle::paint(painter, centre(), kPointRadius, markerColor());
+        Label::paint(painter, QPointF(b.left() + kPointLabelLeft, b.bottom() - kPointLabelBottom),
+                     point_->label);
+    }
+}
+
+QNMapMarker::QNMapMarker(QList<MapNode> nodes, MapAttributes attributes,
+                         MapTransformController* transform, double mapWidth, double mapHeight,
+                         MapPointAction onPoint, MapGroupAction onGroup, QWidget* parent)
+    : QWidget(parent),
+      attributes_(attributes),
+      transform_(transform),
+      mapWidth_(mapWidth),
+      mapHeight_(mapHeight),
+      onPoint_(std::move(onPoint)),
+      onGroup_(std::move(onGroup)) {
+    // Input belongs to the map beneath.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (transform_) connect(transform_, &MapTransformController::changed, this, &QNMapMarker::rebuild);
+    setNodes(std::move(nodes));
+}
+
+void QNMapMarker::setNodes(QList<MapNode> nodes) {
+    nodes_ = std::move(nodes);
+    nominal_.clear();
+    nominal_.reserve(size_t(nodes_.size()));
+    for (const MapNode& node : nodes_)
+        nominal_.push_back(attributes_.latLongToPixels({node.latitude, node.longitude}, mapWidth_, mapHeight_));
+    rebuild();
+}
+
+QPointF QNMapMarker::mapPosition(const LatLong& point) const {
+    const QPointF p = attributes_.latLongToPixels(point, mapWidth_, mapHeight_);
+    return transform_ ? transform_->value().map(p) : p;
+}
+
+void QNMapMarker::rebuild() {
+    const QMatrix4x4 matrix = transform_ ? transform_->value() : QMatrix4x4();
+    QList<MapPoint> points;
+    points.reserve(nodes_.size());
+    for (qsizetype i = 0; i < nodes_.size(); ++i) {
+        const QPointF p = matrix.map(nominal_[size_t(i)]);
+        points.append(MapPoint{nodes_[i], p.x(), p.y(), nodes_[i].label});
+    }
+    markers_ = MapMarkers::fromPoints(points);
+    displays_.clear();
+    displays_.reserve(size_t(markers_.groups.size() + markers_.singles.size()));
+    for (qsizetype g = 0; g < markers_.groups.size(); ++g) {
+        displays_.emplace_back(std::nullopt, markers_.groups[g], [this, g] {
+            if (!onGroup_) return;
+            QVariantList ids;
+            for (const MapPoint& p : markers_.groups[g].points) ids.append(p.node.identifier);
+            onGroup_(ids);
+        });
+    }
+    for (qsizetype s = 0; s < markers_.singles.size(); ++s) {
+        displays_.emplace_back(markers_.singles[s], std::nullopt, [this, s] {
+            if (onPoint_) onPoint_(markers_.singles[s].node.identifier);
+        });
+    }
+    update();
+}
+
+const MapPointDisplay* QNMapMarker::markerAt(const QPointF& position) const {
+    // Later markers lie on top.
+    for (auto it = displays_.rbegin(); it != displays_.rend(); ++it)
+        if (it->box().contains(position)) return &*it;
+    return nullptr;
+}
+
+void QNMapMarker::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRectF visible = QRectF(event->rect());
+    for (const MapPointDisplay& display : displays_)
+        if (display.paintedRect().intersects(visible)) display.paint(painter);
+}
+
+}  // namespace quarnel

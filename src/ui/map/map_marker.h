@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ui/map/map_attributes.h"
+#include "ui/map/map_node.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace quarnel {
+
+class MapTransformController;
+
+using MapPointAction = std::function<void(const QVariant& identifier)>;
+using MapGroupAction = std::function<void(const QVariantList& identifiers)>;
+
+// One marker: a single point or a group. Painted by the marker layer rather than
+// being a widget of its own, so thousands of nodes stay cheap.
+class MapPointDisplay {
+public:
+    static constexpr double kPointRadius = 7.5;
+    static constexpr double kGroupRadius = 20.0;
+    static constexpr double kGroupInnerRadius = 14.0;
+    static constexpr double kCountFontSize = 18.6;
+
+    // Exactly one of `point` and `group` is given; both throws std::invalid_argument
+    // "Either point or group can be specified, but not both" (neither throws too).
+    MapPointDisplay(std::optional<MapPoint> point, std::optional<MapPointGroup> group,
+                    std::function<void()> onTap);
+
+    const MapPoint* point() const { return point_ ? &*point_ : nullptr; }
+    const MapPointGroup* group() const { return group_ ? &*group_ : nullptr; }
+    double radius() const { return group_ ? kGroupRadius : kPointRadius; }
+    QPointF centre() const;
+    // The outer disc's square: taps released inside it run the action.
+    QRectF box() const;
+    // Everything the marker paints, its label included.
+    QRectF paintedRect() const;
+
+    void tap() const;
+    void paint(QPainter& painter) const;
+
+private:
+    std::optional<MapPoint> point_;
+    std::optional<MapPointGroup> group_;
+    std::function<void()> onTap_;
+};
+
+// The marker layer: one marker per node (or per group of nodes lying close on the
+// screen), recomputed at every change of the transform. Input is left to the map
+// beneath: it asks markerAt() on a tap, so a drag that starts on a marker pans.
+class QNMapMarker : public QWidget {
+    Q_OBJECT
+public:
+    QNMapMarker(QList<MapNode> nodes, MapAttributes attributes, MapTransformController* transform,
+                double mapWidth, double mapHeight, MapPointAction onPoint, MapGroupAction onGroup,
+                QWidget* parent = nullptr);
+
+    void setNodes(QList<MapNode> nodes);
+    const QList<MapNode>& nodes() const { return nodes_; }
+
+    // Screen position of a point on the globe under the current transform.
+    QPointF mapPosition(const LatLong& point) const;
+
+    const MapMarkers& markers() const { return markers_; }
+    // Groups first, then singles: the drawing order.
+    const std::vector<MapPointDisplay>& displays() const { return displays_; }
+    // The topmost marker whose box holds `position`, or null.
+    const MapPointDisplay* markerAt(const QPointF& position) const;
+
+    // Recomputes positions and groups for the current transform.
+    void rebuild();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<MapNode> nodes_;
+    std::vector<QPointF> nominal_;  // nodes at the nominal map size, before the transform
+    MapAttributes attributes_;
+    QPointer<MapTransformController> transform_;
+    double mapWidth_;
+    double mapHeight_;
+    MapPointAction onPoint_;
+    MapGroupAction onGroup_;
+    MapMarkers markers_;
+    std::vector<MapPointDisplay> displays_;
+};
+
+}  // namespace quarnel
