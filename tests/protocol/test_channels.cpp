@@ -135,6 +135,30 @@ private Q_SLOTS:
         QCOMPARE(c.method.pendingCount(), size_t(0));
     }
 
+    // Many calls in flight, answered by the peer in its own order (pairs swapped).
+    void manyCallsInFlightEachGetTheirOwnAnswer() {
+        Channels c;
+        QVERIFY(c.start());
+        QString held;
+        c.peer.startResponder([&held](const QString& request) -> std::vector<QString> {
+            const auto req = ordered_json::parse(request.toStdString());
+            const QString reply = QString::fromStdString(R"({"reqId":")" + req["reqId"].get<std::string>() +
+                                                         R"(","type":"procedure","data":)" + req["data"].dump() + "}");
+            if (held.isEmpty()) {
+                held = reply;
+                return {};
+            }
+            return {reply, std::exchange(held, QString())};
+        });
+        constexpr int kCalls = 40;
+        std::vector<Outcome<RPCResponseWrapper>> outcomes(kCalls);
+        std::vector<QCoro::Task<void>> tasks;
+        for (int i = 0; i < kCalls; ++i)
+            tasks.push_back(track(c.method.invoke("get_route", ordered_json{{"routeId", i}}), outcomes[i]));
+        QTRY_VERIFY(std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o.done; }));
+        for (int i = 0; i < kCalls; ++i) QCOMPARE(outcomes[i].value->data["routeId"].get<int>(), i);
+    }
+
     void unknownAndRepeatedReqIdsAreLoggedAndIgnored() {
         Channels c;
         QVERIFY(c.start());
