@@ -107,6 +107,17 @@ void LayoutCentered::placeChildren() {
     m_footer->raise();
 }
 
+QSize LayoutCentered::sizeHint() const {
+    const QSize column = m_column->sizeHint();
+    const QSize footer = m_footer->sizeHint();
+    return {std::max(column.width(), footer.width()), column.height() + 2 * (footer.height() + kFooterBottom)};
+}
+
+QSize LayoutCentered::minimumSizeHint() const {
+    const QSize column = m_column->minimumSizeHint();
+    return {std::max(column.width(), m_footer->minimumSizeHint().width()), column.height()};
+}
+
 void LayoutCentered::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeChildren();

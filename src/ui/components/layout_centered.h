@@ -39,6 +39,9 @@ public:
     QNButton* changeLanguageButton() const { return m_changeLanguage; }
     QWidget* footer() const { return m_footer; }
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;

@@ -22,6 +22,13 @@ constexpr int kSelectPaddingH = 12;
 constexpr qreal kSelectRadius = 10;
 constexpr int kIconGap = 5;
 
+// The size a replacement content asks for: its hint, else its own (fixed) size.
+QSize contentSize(const QWidget* content) {
+    QSize s = content->sizeHint();
+    if (!s.isValid()) s = content->size();
+    return s.expandedTo(content->minimumSize()).boundedTo(content->maximumSize());
+}
+
 bool isActivationKey(int key) {
     return key == Qt::Key_Space || key == Qt::Key_Select || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
@@ -194,7 +201,7 @@ bool QNButton::showsTrailing() const {
 QSize QNButton::sizeHint() const {
     int contentWidth = 0;
     if (m_content) {
-        contentWidth = m_content->sizeHint().width();
+        contentWidth = contentSize(m_content).width();
     } else {
         const QFontMetricsF fm(effectiveTextStyle().font());
         contentWidth = int(std::ceil(fm.horizontalAdvance(text())));
@@ -220,6 +227,13 @@ void QNButton::sync() {
     m_spinner->setIconSize(iconSize());
     m_spinner->setColor(labelColor());
     m_spinner->setVisible(spin);
+    // Children of a button draw with the button-text role: a replacement content
+    // takes the label's colour unless it sets its own.
+    QPalette pal = palette();
+    pal.setColor(QPalette::ButtonText, labelColor());
+    setPalette(pal);
+    const QFont labelFont = effectiveTextStyle().font();
+    if (font() != labelFont) setFont(labelFont);
     setAccessibleDescription(m_loading ? QStringLiteral("Loading") : QString());
 
     updateGeometry();
@@ -230,7 +244,7 @@ void QNButton::sync() {
 void QNButton::layoutChildren() {
     const QRect r = rect();
     if (m_content) {
-        QSize s = m_content->sizeHint().boundedTo(r.size());
+        const QSize s = contentSize(m_content).boundedTo(r.size());
         int x = (r.width() - s.width()) / 2;
         if (m_type == QNButtonType::link) {
             if (m_alignment & Qt::AlignLeft) x = 0;
@@ -289,7 +303,7 @@ void QNButton::resizeEvent(QResizeEvent* event) {
 
 void QNButton::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange) sync();
+    if (event->type() == QEvent::EnabledChange) sync();
 }
 
 void QNButton::connectNotify(const QMetaMethod& signal) {

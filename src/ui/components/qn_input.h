@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/components/qn_text_controller.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -9,8 +11,6 @@ class QLineEdit;
 class QVariantAnimation;
 
 namespace quarnel {
-
-class QNTextController;
 
 enum class QNInputType { text, password };
 

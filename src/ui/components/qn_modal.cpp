@@ -16,18 +16,23 @@ constexpr int kTitlePadding = 16;
 }  // namespace
 
 QNModal::QNModal(const QString& title, QWidget* content, QWidget* parent)
-    : QWidget(parent), m_title(new QLabel(this)) {
+    : QWidget(parent), m_title(new QLabel) {
     setAttribute(Qt::WA_TranslucentBackground);  // the rounded corners stay clear
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_title->setFont(kitFont(20, QFont::Bold));
-    m_title->setContentsMargins(kTitlePadding, kTitlePadding, kTitlePadding, kTitlePadding);
     m_title->setWordWrap(true);
+    m_title->setTextFormat(Qt::PlainText);
     QPalette pal = m_title->palette();
     pal.setColor(QPalette::WindowText, colors::ink);
     m_title->setPalette(pal);
-    layout->addWidget(m_title);
+    // The padding sits in a box of its own: a label's own margins do not survive polishing.
+    m_titleBox = new QWidget(this);
+    auto* titleLayout = new QVBoxLayout(m_titleBox);
+    titleLayout->setContentsMargins(kTitlePadding, kTitlePadding, kTitlePadding, kTitlePadding);
+    titleLayout->addWidget(m_title);
+    layout->addWidget(m_titleBox);
     setTitle(title);
     setContent(content);
 }
@@ -36,7 +41,7 @@ QString QNModal::title() const { return m_title->text(); }
 
 void QNModal::setTitle(const QString& title) {
     m_title->setText(title);
-    m_title->setVisible(!title.isEmpty());
+    m_titleBox->setVisible(!title.isEmpty());
     setAccessibleName(title);
 }
 

@@ -27,6 +27,7 @@ protected:
 
 private:
     QLabel* m_title;
+    QWidget* m_titleBox;
     QWidget* m_content = nullptr;
 };
 

@@ -1,0 +1,278 @@
+#include "ui/components/app_theme.h"
+#include "ui/components/qn_button.h"
+#include "ui/components/qn_colors.h"
+#include "ui/components/qn_loading_icon.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <optional>
+
+using namespace quarnel;
+
+Q_DECLARE_METATYPE(quarnel::QNButtonType)
+
+namespace {
+
+QImage grab(QWidget& w) {
+    QImage img(w.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    w.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    return img.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Colours drawn with antialiasing and gradients land near, not on, the value.
+bool near(QColor a, QColor b, int tolerance = 6) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+}  // namespace
+
+class TestQNButtons : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(applyAppTheme(*qApp)); }
+
+    // What a user can trigger: only a button with an action that is neither
+    // disabled nor loading reacts, by mouse and by keyboard alike.
+    void inertButtonsIgnoreClicksAndKeys_data() {
+        QTest::addColumn<QNButtonType>("type");
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<bool>("withAction");
+        QTest::addColumn<int>("expected");
+        const QList<std::pair<const char*, QNButtonType>> types = {{"primary", QNButtonType::primary},
+                                                                   {"secondary", QNButtonType::secondary},
+                                                                   {"select", QNButtonType::select},
+                                                                   {"link", QNButtonType::link}};
+        for (const auto& [name, type] : types) {
+            QTest::addRow("%s ready", name) << type << false << false << true << 1;
+            QTest::addRow("%s disabled", name) << type << true << false << true << 0;
+            QTest::addRow("%s loading", name) << type << false << true << true << 0;
+            QTest::addRow("%s without action", name) << type << false << false << false << 0;
+        }
+    }
+    void inertButtonsIgnoreClicksAndKeys() {
+        QFETCH(QNButtonType, type);
+        QFETCH(bool, disabled);
+        QFETCH(bool, loading);
+        QFETCH(bool, withAction);
+        QFETCH(int, expected);
+
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        int runs = 0;
+        auto* button = new QNButton(QStringLiteral("Login"), type);
+        if (withAction) button->setAction([&runs] { ++runs; });
+        button->setDisabled(disabled);
+        button->setLoading(loading);
+        layout->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Any connection to triggered() counts as an action, a spy too: only with one.
+        std::optional<QSignalSpy> triggered;
+        if (withAction) triggered.emplace(button, &QNButton::triggered);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(runs, 3 * expected);
+        if (triggered) QCOMPARE(triggered->count(), 3 * expected);
+        QCOMPARE(button->isInert(), expected == 0);
+        QCOMPARE(button->cursor().shape(), expected ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+
+    // A screen may connect a handler instead of setting an action; that also makes the button live.
+    void connectedSignalCountsAsAction() {
+        QNButton button(QStringLiteral("OK"));
+        QVERIFY(button.isInert());
+        int runs = 0;
+        connect(&button, &QNButton::clicked, this, [&runs] { ++runs; });
+        QVERIFY(!button.isInert());
+        button.resize(100, 44);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(runs, 1);
+    }
+
+    void loadingPrimaryIsGreyAndSpins() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* button = new QNButton(QStringLiteral("Login"), QNButtonType::primary, [] {});
+        button->setFixedWidth(240);
+        layout->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto* spinner = button->findChild<QNLoadingIcon*>();
+        QVERIFY(spinner);
+        QVERIFY(!spinner->isVisible());
+        const QPoint fillPoint(30, button->height() / 2);  // left of the label, inside the pill
+        QVERIFY(near(grab(*button).pixelColor(fillPoint), colors::accent, 12));
+
+        button->setLoading(true);
+        QVERIFY(spinner->isVisible());
+        QVERIFY(spinner->isAnimating());
+        QCOMPARE(spinner->color(), colors::white);
+        QVERIFY(near(grab(*button).pixelColor(fillPoint), colors::disabled));
+        // The spinner follows the label, 5 pixels after it, inside the button.
+        QVERIFY(spinner->geometry().right() < button->width() - 16);
+        QVERIFY(spinner->x() > button->width() / 2);
+
+        button->setLoading(false);
+        QVERIFY(!spinner->isVisible());
+        QVERIFY(!spinner->isAnimating());
+    }
+
+    void secondaryOutlineAndDisabledLook() {
+        QNButton button(QStringLiteral("Cancel"), QNButtonType::secondary, [] {});
+        button.resize(160, 44);
+        QImage img = grab(button);
+        const QPoint topEdge(80, 0);
+        const QPoint inside(40, 22);
+        QVERIFY(near(img.pixelColor(topEdge), colors::ink, 40));
+        QCOMPARE(img.pixelColor(inside).alpha(), 0);  // no fill by default
+        QCOMPARE(button.effectiveTextStyle().color, colors::ink);
+
+        button.setDisabled(true);
+        img = grab(button);
+        QVERIFY(near(img.pixelColor(inside), colors::disabled));
+        QVERIFY(near(img.pixelColor(QPoint(80, 1)), colors::disabled, 40));  // grey to the edge, no ink outline
+        QCOMPARE(button.effectiveTextStyle().color, colors::white);
+
+        button.setDisabled(false);
+        button.setBackgroundColor(Qt::white);
+        button.setBorder(QPen(Qt::NoPen));
+        img = grab(button);
+        QVERIFY(near(img.pixelColor(inside), Qt::white));
+        QVERIFY(img.pixelColor(QPoint(80, 0)).red() > 200);  // no ink line on top
+    }
+
+    void selectKeepsInkWhileLoadingAndGreysWhenDisabled() {
+        QNButton button(QStringLiteral("Germany"), QNButtonType::select, [] {});
+        button.setLoading(true);
+        QCOMPARE(button.effectiveTextStyle().color, colors::ink);
+        QVERIFY(button.isInert());
+        QVERIFY(!button.findChild<QNLoadingIcon*>()->isVisibleTo(&button));
+        button.setLoading(false);
+        button.setDisabled(true);
+        QCOMPARE(button.effectiveTextStyle().color, colors::disabled);
+    }
+
+    void linkGreysWhenInert() {
+        QNButton button(QStringLiteral("Sign up"), QNButtonType::link, [] {});
+        QCOMPARE(button.effectiveTextStyle().color, colors::link);
+        QVERIFY(button.effectiveTextStyle().underline.value_or(false));
+        button.setLoading(true);
+        QCOMPARE(button.effectiveTextStyle().color, colors::disabled);
+    }
+
+    void smallButtonHasFullyRoundedEnds() {
+        QNButton button(QStringLiteral("Connect"), QNButtonType::primary, [] {});
+        button.setButtonHeight(25);
+        button.resize(120, 25);
+        QCOMPARE(button.cornerRadius(), 25.0);
+        const QImage img = grab(button);
+        QCOMPARE(img.pixelColor(1, 1).alpha(), 0);     // corner cut away
+        QCOMPARE(img.pixelColor(4, 1).alpha(), 0);     // outside a 12.5 radius, inside any smaller one
+        QCOMPARE(img.pixelColor(12, 12).alpha(), 255); // centre of the left end
+        QCOMPARE(img.pixelColor(60, 1).alpha(), 255);  // straight top edge
+    }
+
+    void iconSizeFollowsFontSize_data() {
+        QTest::addColumn<QNButtonType>("type");
+        QTest::addColumn<qreal>("fontSize");  // 0: no given style
+        QTest::addColumn<qreal>("expected");
+        QTest::newRow("primary default") << QNButtonType::primary << 0.0 << 21.6;
+        QTest::newRow("primary size 12") << QNButtonType::primary << 12.0 << 14.4;
+        QTest::newRow("secondary default") << QNButtonType::secondary << 0.0 << 21.6;
+        QTest::newRow("secondary size 15") << QNButtonType::secondary << 15.0 << 18.0;
+    }
+    void iconSizeFollowsFontSize() {
+        QFETCH(QNButtonType, type);
+        QFETCH(qreal, fontSize);
+        QFETCH(qreal, expected);
+        QNButton button(QStringLiteral("Plan"), type, [] {});
+        if (fontSize > 0) {
+            QNTextStyle style;
+            style.fontSize = fontSize;
+            button.setTextStyle(style);
+        }
+        QVERIFY(qFuzzyCompare(button.iconSize(), expected));
+        button.setLoading(true);
+        auto* spinner = button.findChild<QNLoadingIcon*>();
+        QVERIFY(qFuzzyCompare(spinner->iconSize(), expected));
+        // The natural width makes room for label, gap and icon.
+        button.setLoading(false);
+        const int plain = button.sizeHint().width();
+        button.setTrailingIcon(QNIconGlyph::more);
+        QCOMPARE(button.sizeHint().width(), plain + 5 + int(std::ceil(expected)));
+    }
+
+    void givenStyleMergesOverTypeStyle() {
+        QNButton button(QStringLiteral("User"), QNButtonType::secondary, [] {});
+        QNTextStyle style;
+        style.color = Qt::white;
+        button.setTextStyle(style);
+        const QNTextStyle s = button.effectiveTextStyle();
+        QCOMPARE(s.color, QColor(Qt::white));
+        QCOMPARE(s.fontSize.value_or(0), 18.0);
+        QCOMPARE(s.weight.value_or(QFont::Normal), QFont::Bold);
+    }
+
+    void widthModes() {
+        QWidget window;
+        window.resize(400, 200);
+        auto* layout = new QVBoxLayout(&window);
+        auto* natural = new QNButton(QStringLiteral("Login"), QNButtonType::primary, [] {});
+        auto* fill = new QNButton(QStringLiteral("Login"), QNButtonType::primary, [] {});
+        fill->setFillWidth(true);
+        auto* fixed = new QNButton(QStringLiteral("Login"), QNButtonType::primary, [] {});
+        fixed->setFixedWidth(150);
+        for (auto* b : {natural, fill, fixed}) layout->addWidget(b);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(natural->width(), natural->sizeHint().width());
+        QCOMPARE(fill->width(), window.contentsRect().width() - layout->contentsMargins().left() -
+                                    layout->contentsMargins().right());
+        QCOMPARE(fixed->width(), 150);
+        QCOMPARE(natural->height(), QNButton::kDefaultHeight);
+    }
+
+    void replacementContentIsShownAlone() {
+        QNButton button(QStringLiteral("hidden label"), QNButtonType::secondary, [] {});
+        auto* content = new QWidget;
+        content->setFixedSize(30, 20);
+        button.setContent(content);
+        button.setAccessibleName(QStringLiteral("Account"));
+        button.resize(100, 44);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QCOMPARE(content->parentWidget(), &button);
+        QCOMPARE(content->size(), QSize(30, 20));
+        QVERIFY((content->geometry().center() - button.rect().center()).manhattanLength() <= 1);
+        // Clicks on the content reach the button.
+        int runs = 0;
+        button.setAction([&runs] { ++runs; });
+        QTest::mouseClick(&button, Qt::LeftButton, {}, content->geometry().center());
+        QCOMPARE(runs, 1);
+    }
+
+    void accessibleNameIsTheLabel() {
+        QNButton button(QStringLiteral("Forgot your password?"), QNButtonType::link, [] {});
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&button);
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Forgot your password?"));
+        QCOMPARE(iface->role(), QAccessible::Button);
+        button.setText(QStringLiteral("Cancel"));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Cancel"));
+    }
+};
+
+QTEST_MAIN(TestQNButtons)
+#include "test_qn_buttons.moc"
