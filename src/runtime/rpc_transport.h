@@ -35,8 +35,9 @@ public:
     virtual void send(const QString& text) = 0;
 
     // Adds a receive handler owned by `receiver`. One handler per receiver: a
-    // second registration for the same receiver is ignored. Handlers run in
-    // registration order and are skipped once their receiver is destroyed.
+    // second registration for the same receiver is ignored (a null receiver
+    // adds every time). Handlers run in registration order and are skipped
+    // once their receiver is destroyed.
     virtual void onReceive(QObject* receiver, ReceiveHandler handler) = 0;
 
     // Sets the disconnect handler of `receiver`, replacing its earlier one.

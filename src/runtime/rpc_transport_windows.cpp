@@ -207,8 +207,10 @@ void RPCTransportWindows::send(const QString& text) {
 }
 
 void RPCTransportWindows::onReceive(QObject* receiver, ReceiveHandler handler) {
-    for (const auto& h : receiveHandlers_)
-        if (h.hasReceiver == (receiver != nullptr) && h.receiver == receiver && h.alive()) return;
+    // Handlers without a receiver cannot be told apart; each is added.
+    if (receiver)
+        for (const auto& h : receiveHandlers_)
+            if (h.hasReceiver && h.receiver == receiver) return;
     receiveHandlers_.push_back({receiver, receiver != nullptr, std::move(handler), {}});
 }
 
