@@ -26,10 +26,15 @@ void closeTopmostDialog(QWidget* context);
 void closeAllDialogs(QWidget* context);
 // Number of open dialogs.
 int openDialogCount(QWidget* context);
+// The topmost dialog (the widget passed to showDialog), or nothing.
+QWidget* topmostDialog(QWidget* context);
 
 // Generic selection dialog: `count` rows drawn by `itemBuilder(index, selected)`;
 // a click on a row calls `onSelect(index)`, and the dialog closes when it
-// returns true.
+// returns true. A filter field above the rows narrows them to those whose
+// text (the texts of the labels and buttons in the row, and the row's
+// accessible name) contains the typed text, ignoring case; Up/Down move the
+// keyboard row and Enter chooses it.
 void showSelectDialogGeneric(QWidget* context, std::function<bool(int)> onSelect, int count,
                              std::function<QWidget*(int index, bool selected)> itemBuilder, int selectedIndex,
                              const QString& title);
@@ -42,7 +47,10 @@ void showSelectDialog(QWidget* context, std::function<void(int)> onSelect, const
 void showChangeLanguageDialog(QWidget* context);
 void showSettingsDialog(QWidget* context);
 
-// Marks every view below `context` for rebuilding (after a language change).
+// Rebuilds every view below `context`, at any depth, after a language change:
+// each widget that has a `rebuild()` slot or Q_INVOKABLE gets it called, and
+// every widget is repainted. Views may instead (or also) listen to
+// LocaleSettings::localeChanged.
 void rebuildAllChildren(QWidget* context);
 
 }  // namespace quarnel

@@ -1,0 +1,92 @@
+#include "ui/dialogs/dialogs.h"
+
+#include "ui/dialogs/alert_bar.h"
+#include "ui/dialogs/dialog_host.h"
+
+#include <QMetaMethod>
+#include <QPointer>
+#include <QWidget>
+
+namespace quarnel {
+
+void showAlert(QWidget* context, const QString& message) {
+    if (DialogHost* host = DialogHost::of(context)) host->alertBar()->showMessage(message);
+}
+
+void showDialog(QWidget* context, QWidget* dialog) {
+    if (DialogHost* host = DialogHost::of(context)) host->push(dialog);
+}
+
+void closeTopmostDialog(QWidget* context) {
+    if (DialogHost* host = DialogHost::of(context)) host->closeTopmost();
+}
+
+void closeAllDialogs(QWidget* context) {
+    if (DialogHost* host = DialogHost::of(context)) host->closeAll();
+}
+
+int openDialogCount(QWidget* context) {
+    DialogHost* host = DialogHost::of(context);
+    return host ? host->count() : 0;
+}
+
+QWidget* topmostDialog(QWidget* context) {
+    DialogHost* host = DialogHost::of(context);
+    return host ? host->topmost() : nullptr;
+}
+
+void rebuildAllChildren(QWidget* context) {
+    if (!context) return;
+    // Collect first: a rebuild may replace the children below it.
+    QList<QPointer<QObject>> views;
+    const auto walk = [&views](auto&& self, QObject* parent) -> void {
+        for (QObject* child : parent->children()) {
+            if (!child->isWidgetType()) continue;
+            views.append(child);
+            self(self, child);
+        }
+    };
+    walk(walk, context);
+    for (const QPointer<QObject>& view : views) {
+        if (!view) continue;
+        const QMetaObject* meta = view->metaObject();
+        if (meta->indexOfMethod("rebuild()") >= 0) QMetaObject::invokeMethod(view, "rebuild", Qt::DirectConnection);
+        if (view) static_cast<QWidget*>(view.data())->update();
+    }
+}
+
+}  // namespace quarnel
+
+#include "ui/dialogs/select_dialog.h"
+
+namespace quarnel {
+
+void showSelectDialogGeneric(QWidget* context, std::function<bool(int)> onSelect, int count,
+                             std::function<QWidget*(int index, bool selected)> itemBuilder, int selectedIndex,
+                             const QString& title) {
+    QPointer<QWidget> ctx(context);
+    auto* dialog = new SelectDialog(title, count, itemBuilder, selectedIndex, [ctx, onSelect](int index) {
+        const bool close = onSelect(index);
+        if (close && ctx) closeTopmostDialog(ctx);
+        return close;
+    });
+    showDialog(context, dialog);
+}
+
+void showSelectDialog(QWidget* context, std::function<void(int)> onSelect, const QStringList& items,
+                      const QString& title, int selectedIndex) {
+    QPointer<QWidget> ctx(context);
+    // The caller's choice runs first; a caller that closes a dialog itself
+    // thereby closes the one below this as well.
+    showSelectDialogGeneric(
+        context,
+        [ctx, onSelect](int index) {
+            onSelect(index);
+            if (ctx) closeTopmostDialog(ctx);
+            return false;
+        },
+        static_cast<int>(items.size()), [items](int index, bool selected) { return buildTextSelectRow(items[index], selected); },
+        selectedIndex, title);
+}
+
+}  // namespace quarnel

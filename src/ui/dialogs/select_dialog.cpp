@@ -1,0 +1,234 @@
+#include "ui/dialogs/select_dialog.h"
+
+#include "ui/components/hover_container.h"
+#include "ui/components/qn_colors.h"
+#include "ui/components/qn_text_style.h"
+#include "ui/components/spacing.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace quarnel {
+
+namespace {
+
+const QColor kSelectedBlue{0x21, 0x96, 0xF3};
+const QColor kKeyboardRow{0x13, 0xBE, 0xE5, 0x24};
+
+// Holds one row; marks the keyboard row with a faint accent fill.
+class RowFrame : public QWidget {
+public:
+    explicit RowFrame(QWidget* parent = nullptr) : QWidget(parent) {}
+    void setCurrent(bool current) {
+        if (current == current_) return;
+        current_ = current;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!current_) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(path, kKeyboardRow);
+    }
+
+private:
+    bool current_ = false;
+};
+
+QIcon searchIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colors::disabled, 1.8, Qt::SolidLine, Qt::RoundCap));
+    painter.drawEllipse(QRectF(2.5, 2.5, 8.5, 8.5));
+    painter.drawLine(QPointF(10, 10), QPointF(13.5, 13.5));
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+QWidget* buildTextSelectRow(const QString& text, bool selected) {
+    auto* label = new QLabel(text);
+    label->setObjectName(QStringLiteral("selectRowText"));
+    label->setContentsMargins(10, 10, 10, 10);
+    label->setWordWrap(true);
+    label->setFont(kitFont(15, QFont::DemiBold));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, selected ? kSelectedBlue : colors::ink);
+    label->setPalette(pal);
+    return label;
+}
+
+SelectDialog::SelectDialog(const QString& title, int count, const ItemBuilder& itemBuilder, int selectedIndex,
+                           OnSelect onSelect, QWidget* parent)
+    : QNModal(title, nullptr, parent), onSelect_(std::move(onSelect)) {
+    setObjectName(QStringLiteral("selectDialog"));
+    setAccessibleName(title);
+
+    auto* body = new QWidget;
+    body->setFixedSize(kContentWidth + 20, kContentHeight + 20);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(10, 0, 10, 20);
+    column->setSpacing(8);
+
+    filter_ = new QLineEdit(body);
+    filter_->setObjectName(QStringLiteral("selectFilter"));
+    filter_->setAccessibleName(QStringLiteral("Filter"));
+    filter_->setFont(kitFont(14));
+    filter_->setClearButtonEnabled(true);
+    filter_->addAction(searchIcon(), QLineEdit::LeadingPosition);
+    filter_->setFixedHeight(36);
+    filter_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgba(20,34,85,0.35); border-radius: 5px;"
+                                          " background: white; color: #142255; padding: 0 6px; }"
+                                          "QLineEdit:focus { border: 1px solid #142255; }"));
+    filter_->installEventFilter(this);
+    column->addWidget(filter_);
+
+    scroll_ = new QScrollArea(body);
+    scroll_->setObjectName(QStringLiteral("selectRows"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("selectRowList"));
+    list->setAutoFillBackground(true);
+    QPalette pal = list->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    list->setPalette(pal);
+    scroll_->viewport()->setPalette(pal);
+    auto* rowsLayout = new QVBoxLayout(list);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
+    for (int i = 0; i < count; ++i) {
+        auto* frame = new RowFrame(list);
+        auto* frameLayout = new QVBoxLayout(frame);
+        frameLayout->setContentsMargins(0, 0, 0, 0);
+        QWidget* content = itemBuilder(i, i == selectedIndex);
+        auto* hover = new HoverContainer(content, frame);
+        hover->setObjectName(QStringLiteral("selectRow%1").arg(i));
+        hover->setProperty("rowIndex", i);
+        const QString text = rowText(content);
+        hover->setAccessibleName(text);
+        if (i == selectedIndex) hover->setAccessibleDescription(QStringLiteral("selected"));
+        // Rows are reached with the arrow keys from the filter field.
+        hover->setFocusPolicy(Qt::ClickFocus);
+        connect(hover, &HoverContainer::clicked, this, [this, i] { choose(i); });
+        frameLayout->addWidget(hover);
+        rowsLayout->addWidget(frame);
+        rows_.append({i, frame, hover, text});
+    }
+    rowsLayout->addStretch(1);
+    scroll_->setWidget(list);
+    column->addWidget(scroll_, 1);
+    setContent(body);
+
+    if (selectedIndex >= 0 && selectedIndex < count) current_ = selectedIndex;
+    applyFilter();
+    if (current_ >= 0) QMetaObject::invokeMethod(this, [this] {
+        if (HoverContainer* r = row(current_)) scroll_->ensureWidgetVisible(r);
+    }, Qt::QueuedConnection);
+    connect(filter_, &QLineEdit::textChanged, this, &SelectDialog::applyFilter);
+}
+
+bool SelectDialog::matchesFilter(const QString& rowText, const QString& filter) {
+    const QString wanted = filter.trimmed();
+    return wanted.isEmpty() || rowText.contains(wanted, Qt::CaseInsensitive);
+}
+
+QString SelectDialog::rowText(const QWidget* row) {
+    if (!row) return {};
+    QStringList parts;
+    const auto add = [&parts](const QWidget* w) {
+        if (auto* label = qobject_cast<const QLabel*>(w)) parts << label->text();
+        else if (auto* button = qobject_cast<const QAbstractButton*>(w)) parts << button->text();
+        if (!w->accessibleName().isEmpty()) parts << w->accessibleName();
+    };
+    add(row);
+    for (const QWidget* child : row->findChildren<QWidget*>()) add(child);
+    parts.removeAll(QString());
+    parts.removeDuplicates();
+    return parts.join(QLatin1Char(' '));
+}
+
+QList<int> SelectDialog::visibleIndices() const {
+    QList<int> out;
+    for (const Row& r : rows_)
+        if (!r.frame->isHidden()) out << r.index;
+    return out;
+}
+
+HoverContainer* SelectDialog::row(int index) const {
+    for (const Row& r : rows_)
+        if (r.index == index) return r.hover;
+    return nullptr;
+}
+
+int SelectDialog::currentIndex() const { return current_; }
+
+void SelectDialog::applyFilter() {
+    const QString filter = filter_->text();
+    for (const Row& r : rows_) r.frame->setHidden(!matchesFilter(r.text, filter));
+    // While filtering, the keyboard row is always one of the rows shown, so
+    // Enter picks what the user sees first.
+    const QList<int> visible = visibleIndices();
+    if (!filter.trimmed().isEmpty() && !visible.contains(current_)) current_ = visible.isEmpty() ? -1 : visible.first();
+    for (const Row& r : rows_) static_cast<RowFrame*>(r.frame)->setCurrent(r.index == current_);
+}
+
+void SelectDialog::setCurrent(int position) {
+    const QList<int> visible = visibleIndices();
+    if (visible.isEmpty()) return;
+    position = std::clamp(position, 0, static_cast<int>(visible.size()) - 1);
+    current_ = visible[position];
+    for (const Row& r : rows_) static_cast<RowFrame*>(r.frame)->setCurrent(r.index == current_);
+    if (HoverContainer* r = row(current_)) scroll_->ensureWidgetVisible(r, 0, 0);
+}
+
+void SelectDialog::moveCurrent(int step) {
+    const QList<int> visible = visibleIndices();
+    const int at = visible.indexOf(current_);
+    if (at < 0) setCurrent(step > 0 ? 0 : static_cast<int>(visible.size()) - 1);
+    else setCurrent(at + step);
+}
+
+void SelectDialog::choose(int index) {
+    // A closed dialog waits for deletion; a second click or Enter must not
+    // choose again.
+    if (!isVisible() || !onSelect_) return;
+    onSelect_(index);
+}
+
+bool SelectDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == filter_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Down: moveCurrent(1); return true;
+        case Qt::Key_Up: moveCurrent(-1); return true;
+        case Qt::Key_PageDown: moveCurrent(8); return true;
+        case Qt::Key_PageUp: moveCurrent(-8); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!key->isAutoRepeat() && current_ >= 0 && visibleIndices().contains(current_)) choose(current_);
+            return true;
+        default: break;
+        }
+    }
+    return QNModal::eventFilter(watched, event);
+}
+
+}  // namespace quarnel

@@ -1,0 +1,287 @@
+#include "ui/dialogs/settings_dialog.h"
+
+#include "client/rpc_client.h"
+#include "i18n/locale_settings.h"
+#include "runtime/desktop/run_on_boot.h"
+#include "runtime/logger.h"
+#include "state/auth_provider.h"
+#include "state/detach.h"
+#include "ui/components/qn_button.h"
+#include "ui/components/qn_colors.h"
+#include "ui/components/qn_modal.h"
+#include "ui/components/qn_text_style.h"
+#include "ui/components/spacing.h"
+#include "ui/dialogs/dialogs.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStyleOptionButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace quarnel {
+
+namespace {
+
+constexpr int kBox = 20;
+
+QLabel* inkLabel(const QString& text, qreal size, QFont::Weight weight, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(kitFont(size, weight));
+    label->setWordWrap(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colors::ink);
+    label->setPalette(pal);
+    return label;
+}
+
+QString versionText() {
+    const auto& version = AuthProvider::instance().currentVersion;
+    return t().common.version_version(version ? version->version : QStringLiteral("..."));
+}
+
+}  // namespace
+
+// ---- QNCheckBox ----
+
+QNCheckBox::QNCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+    setFont(kitFont(15, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(text);
+}
+
+QSize QNCheckBox::sizeHint() const {
+    const QFontMetrics fm(font());
+    return {kBox + 12 + fm.horizontalAdvance(text()) + 4, std::max(kBox + 8, fm.height() + 8)};
+}
+
+bool QNCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
+void QNCheckBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(1, (height() - kBox) / 2.0, kBox, kBox);
+    QPainterPath path;
+    path.addRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
+    if (isChecked()) {
+        p.fillPath(path, colors::accentDeep);
+        QPen tick(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(tick);
+        const QPointF o = box.topLeft();
+        p.drawPolyline(QList<QPointF>{o + QPointF(5, 10.5), o + QPointF(8.5, 14), o + QPointF(15, 6.5)});
+    } else {
+        p.setPen(QPen(colors::ink, 2));
+        p.drawPath(path);
+    }
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        p.setPen(QPen(colors::accent, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(-2.5, -2.5, 2.5, 2.5), 6, 6);
+    }
+    p.setPen(colors::ink);
+    p.setFont(font());
+    p.drawText(QRectF(box.right() + 12, 0, width() - box.right() - 12, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               text());
+}
+
+// ---- SettingsContent ----
+
+QStringList SettingsContent::portChoices() {
+    return {QStringLiteral("Automatic"), QStringLiteral("3001"), QStringLiteral("443")};
+}
+
+int SettingsContent::portChoiceIndex(std::optional<qint64> port) {
+    if (!port) return 0;
+    const int at = portChoices().indexOf(QString::number(*port));
+    return at < 0 ? 0 : at;
+}
+
+std::optional<qint64> SettingsContent::portForChoice(int index) {
+    if (index <= 0) return std::nullopt;
+    return portChoices().value(index).toLongLong();
+}
+
+QString SettingsContent::portText(std::optional<qint64> port) {
+    return port ? QString::number(*port) : QStringLiteral("Automatic");
+}
+
+SDKConfig SettingsContent::toggledDebug(const SDKConfig& config) {
+    SDKConfig copy = config.clone();
+    copy.logLevel = config.logLevel == SDKLogLevel::Debug ? SDKLogLevel::Info : SDKLogLevel::Debug;
+    return copy;
+}
+
+SettingsContent::SettingsContent(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("settingsContent"));
+    setFixedSize(kWidth, kHeight);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 0, 20, 20);
+    column->setSpacing(0);
+
+    launch_ = new QNCheckBox(t().settings.launch_at_startup, this);
+    launch_->setObjectName(QStringLiteral("launchAtStartup"));
+    connect(launch_, &QCheckBox::clicked, this, [this](bool checked) {
+        launchAtStartup = checked;
+        try {
+            RunOnBoot::setEnabled(checked);
+        } catch (const std::exception& e) {
+            logger().e(std::string("Cannot change launch at startup: ") + e.what());
+        }
+    });
+    column->addWidget(launch_);
+    column->addWidget(Spacing::vertical(20));
+
+    debug_ = new QNCheckBox(QStringLiteral("Enable debug log"), this);
+    debug_->setObjectName(QStringLiteral("enableDebugLog"));
+    connect(debug_, &QCheckBox::clicked, this, [this] {
+        // The box shows the service's level, which changes only by the restart.
+        debug_->setChecked(sdkConfig.logLevel == SDKLogLevel::Debug);
+        askRestart(toggledDebug(sdkConfig));
+    });
+    column->addWidget(debug_);
+    column->addWidget(Spacing::vertical(20));
+
+    port_ = inkLabel(QString(), 15, QFont::Medium, this);
+    port_->setObjectName(QStringLiteral("connectionPort"));
+    column->addWidget(port_);
+    column->addWidget(Spacing::vertical(8));
+    changePort_ = new QNButton(QStringLiteral("Change port"), QNButtonType::secondary, [this] { changePort(); }, this);
+    changePort_->setObjectName(QStringLiteral("changePort"));
+    changePort_->setAccessibleName(QStringLiteral("Change port"));
+    changePort_->setButtonHeight(25);
+    changePort_->setTextStyle(QNTextStyle{.fontSize = 12});
+    column->addWidget(changePort_, 0, Qt::AlignLeft);
+    column->addWidget(Spacing::vertical(20));
+
+    version_ = inkLabel(QString(), 14, QFont::Normal, this);
+    version_->setObjectName(QStringLiteral("settingsVersion"));
+    column->addWidget(version_);
+    column->addStretch(1);
+
+    connect(&AuthProvider::instance(), &AuthProvider::changed, this, &SettingsContent::rebuild);
+    rebuild();
+}
+
+void SettingsContent::rebuild() {
+    launch_->setText(t().settings.launch_at_startup);
+    launch_->setAccessibleName(t().settings.launch_at_startup);
+    launch_->setChecked(launchAtStartup);
+    debug_->setChecked(sdkConfig.logLevel == SDKLogLevel::Debug);
+    port_->setText(QStringLiteral("Connection port: ") + portText(sdkConfig.sdkNodePort));
+    version_->setText(versionText());
+}
+
+void SettingsContent::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (loadStarted_) return;
+    loadStarted_ = true;
+    QTimer::singleShot(10, this, &SettingsContent::load);
+}
+
+void SettingsContent::load() {
+    detach(
+        [](QPointer<SettingsContent> self) -> QCoro::Task<void> {
+            const bool enabled = RunOnBoot::isEnabled();
+            std::optional<SDKConfig> config;
+            try {
+                config = co_await RPCClient::instance().getSDKConfig();
+            } catch (const std::exception& e) {
+                logger().e(std::string("Cannot read the service configuration: ") + e.what());
+            }
+            if (!self) co_return;
+            self->launchAtStartup = enabled;
+            if (config) self->sdkConfig = *config;
+            self->loaded_ = true;
+            self->rebuild();
+            Q_EMIT self->loaded();
+        }(this),
+        "settings load");
+}
+
+void SettingsContent::changePort() {
+    const std::optional<qint64> configured = sdkConfig.sdkNodePort;
+    QPointer<SettingsContent> self(this);
+    showSelectDialog(
+        this,
+        [self, configured](int index) {
+            if (!self) return;
+            const std::optional<qint64> port = portForChoice(index);
+            if (port == configured) {
+                // With the selection dialog's own close this closes the
+                // settings dialog too: nothing changes.
+                closeTopmostDialog(self);
+                return;
+            }
+            SDKConfig copy = self->sdkConfig.clone();
+            copy.sdkNodePort = port;
+            QTimer::singleShot(50, self, [self, copy] {
+                if (self) self->askRestart(copy);
+            });
+        },
+        portChoices(), QStringLiteral("Select connection port"), portChoiceIndex(configured));
+}
+
+void SettingsContent::askRestart(const SDKConfig& config) {
+    auto* modal = new QNModal(t().settings.application_settings, new RestartQuestion(config));
+    modal->setObjectName(QStringLiteral("restartQuestion"));
+    modal->setAccessibleName(t().settings.application_settings);
+    modal->setFixedWidth(316);
+    modal->setMinimumHeight(210);
+    showDialog(this, modal);
+}
+
+// ---- RestartQuestion ----
+
+RestartQuestion::RestartQuestion(SDKConfig config, QWidget* parent) : QWidget(parent), config_(std::move(config)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 0, 20, 20);
+    column->setSpacing(0);
+    auto* text = inkLabel(
+        QStringLiteral("The Quarnel service will need to be restarted. Do you want to continue?"), 15, QFont::Medium, this);
+    text->setObjectName(QStringLiteral("restartText"));
+    column->addWidget(text);
+    column->addWidget(Spacing::vertical(20));
+    confirm_ = new QNButton(t().common.confirm, QNButtonType::primary, [this] { confirm(); }, this);
+    confirm_->setObjectName(QStringLiteral("restartConfirm"));
+    confirm_->setAccessibleName(t().common.confirm);
+    confirm_->setFillWidth(true);
+    column->addWidget(confirm_);
+    column->addWidget(Spacing::vertical(10));
+    cancel_ = new QNButton(t().common.cancel, QNButtonType::secondary, [this] { closeTopmostDialog(this); }, this);
+    cancel_->setObjectName(QStringLiteral("restartCancel"));
+    cancel_->setAccessibleName(t().common.cancel);
+    cancel_->setFillWidth(true);
+    column->addWidget(cancel_);
+}
+
+void RestartQuestion::confirm() {
+    confirm_->setLoading(true);
+    detach(
+        [](QPointer<RestartQuestion> self, SDKConfig config) -> QCoro::Task<void> {
+            try {
+                co_await RPCClient::instance().setSDKConfig(config);
+                co_await RPCClient::instance().restartService();
+            } catch (const std::exception& e) {
+                // Not reported: the question stays open for another try.
+                logger().e(std::string("Cannot apply the settings: ") + e.what());
+            }
+            // The restart ends the link; the lost-connection handling closes the dialogs.
+            if (self) self->confirm_->setLoading(false);
+        }(this, config_),
+        "settings restart");
+}
+
+// ---- showSettingsDialog ----
+
+void showSettingsDialog(QWidget* context) {
+    auto* modal = new QNModal(t().settings.application_settings, new SettingsContent);
+    modal->setObjectName(QStringLiteral("settingsDialog"));
+    modal->setAccessibleName(t().settings.application_settings);
+    showDialog(context, modal);
+}
+
+}  // namespace quarnel

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "records/sdk_config.h"
+
+#include <QCheckBox>
+#include <QWidget>
+
+class QLabel;
+
+namespace quarnel {
+
+class QNButton;
+
+// A checkbox drawn in the kit's colours: an ink box, filled with the accent
+// and ticked in white when checked.
+class QNCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit QNCheckBox(const QString& text, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+};
+
+// The settings dialog's body: launch at startup, the service's debug log, its
+// connection port and the application's version.
+class SettingsContent : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 316;
+    static constexpr int kHeight = 381;
+
+    explicit SettingsContent(QWidget* parent = nullptr);
+
+    bool launchAtStartup = false;
+    SDKConfig sdkConfig{.logLevel = SDKLogLevel::None, .sdkNodePort = std::nullopt};
+
+    // The port choices, in order.
+    static QStringList portChoices();
+    // The entry preselected for a configured port ("Automatic" when none matches).
+    static int portChoiceIndex(std::optional<qint64> port);
+    // The port an entry stands for.
+    static std::optional<qint64> portForChoice(int index);
+    static QString portText(std::optional<qint64> port);
+    // The configuration to ask about when "Enable debug log" is clicked.
+    static SDKConfig toggledDebug(const SDKConfig& config);
+
+    QNCheckBox* launchAtStartupBox() const { return launch_; }
+    QNCheckBox* debugLogBox() const { return debug_; }
+    QNButton* changePortButton() const { return changePort_; }
+    bool isLoaded() const { return loaded_; }
+
+public Q_SLOTS:
+    void rebuild();
+
+Q_SIGNALS:
+    void loaded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void load();
+    void changePort();
+    void askRestart(const SDKConfig& config);
+
+    QNCheckBox* launch_;
+    QNCheckBox* debug_;
+    QLabel* port_;
+    QNButton* changePort_;
+    QLabel* version_;
+    bool loadStarted_ = false;
+    bool loaded_ = false;
+};
+
+// The question asked before a configuration change that restarts the service.
+class RestartQuestion : public QWidget {
+    Q_OBJECT
+public:
+    explicit RestartQuestion(SDKConfig config, QWidget* parent = nullptr);
+    QNButton* confirmButton() const { return confirm_; }
+    QNButton* cancelButton() const { return cancel_; }
+    const SDKConfig& config() const { return config_; }
+
+private:
+    void confirm();
+
+    SDKConfig config_;
+    QNButton* confirm_;
+    QNButton* cancel_;
+};
+
+}  // namespace quarnel
