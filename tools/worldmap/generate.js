@@ -127,11 +127,15 @@ function build(tolerance, minArea) {
     for (const polygon of polygons) {
       // Outer rings only: lakes and enclaves are filled like the land around them.
       const ring = polygon[0];
-      // A ring lying wholly west of the frame belongs at its right end.
-      const shift = Math.max(...ring.map((p) => p[0])) <= LEFT + 0.5 ? 360 : 0;
+      // The frame runs past 180° east. A ring lying wholly west of its left edge
+      // belongs at the right end, and so does the western part of a ring that
+      // crosses the antimeridian (eastern Russia), which would otherwise span the map.
+      const lons = ring.map((p) => p[0]);
+      const whollyWest = Math.max(...lons) <= LEFT + 0.5;
+      const crossing = Math.max(...lons) > 170 && Math.min(...lons) < -170;
       const projected = [];
       for (const [lon, lat] of ring.slice(0, -1)) {
-        const p = project(lon + shift, lat);
+        const p = project(whollyWest || (crossing && lon < 0) ? lon + 360 : lon, lat);
         const q = [Number(fmt(p[0])), Number(fmt(p[1]))];
         const prev = projected[projected.length - 1];
         if (!prev || prev[0] !== q[0] || prev[1] !== q[1]) projected.push(q);

@@ -109,7 +109,7 @@ QPointF QNMapMarker::mapPosition(const LatLong& point) const {
 }
 
 void QNMapMarker::rebuild() {
-    const QMatrix4x4 matrix = transform_ ? transform_->value() : QMatrix4x4();
+    const QTransform matrix = transform_ ? transform_->value() : QTransform();
     QList<MapPoint> points;
     points.reserve(nodes_.size());
     for (qsizetype i = 0; i < nodes_.size(); ++i) {

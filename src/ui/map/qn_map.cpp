@@ -34,7 +34,7 @@ QNMap::QNMap(QList<MapNode> nodes, MapPointAction onPoint, MapGroupAction onGrou
     : QWidget(parent),
       transform_(new MapTransformController(this)),
       outlinePainter_(world(), CountryBorder{}, kLand, {}) {
-    QMatrix4x4 initial;
+    QTransform initial;
     initial.scale(kInitialScale, kInitialScale);
     initial.translate(-420, -225);
     transform_->setValue(initial);
@@ -74,9 +74,9 @@ void QNMap::setNodes(QList<MapNode> nodes) { markers_->setNodes(std::move(nodes)
 
 const MapAttributes& QNMap::attributes() const { return world().attributes; }
 
-QMatrix4x4 QNMap::transform() const { return transform_->value(); }
+QTransform QNMap::transform() const { return transform_->value(); }
 
-double QNMap::scale() const { return transform_->value()(0, 0); }
+double QNMap::scale() const { return transform_->value().m11(); }
 
 double QNMap::minScale() const {
     const MapAttributes& a = attributes();
@@ -84,11 +84,11 @@ double QNMap::minScale() const {
     return std::clamp(fit, 0.01, kInitialScale);
 }
 
-QMatrix4x4 QNMap::clamped(QMatrix4x4 m) const {
+QTransform QNMap::clamped(const QTransform& m) const {
     if (width() <= 0 || height() <= 0) return m;
     const MapAttributes& a = attributes();
-    double s = m(0, 0);
-    double tx = m(0, 3), ty = m(1, 3);
+    double s = m.m11();
+    double tx = m.dx(), ty = m.dy();
     const double limited = std::clamp(s, minScale(), kMaxScale);
     if (limited != s) {
         // Keep the map point at the view's centre where it is.
@@ -104,24 +104,19 @@ QMatrix4x4 QNMap::clamped(QMatrix4x4 m) const {
     };
     tx = limit(tx, a.mapWidth * s, width());
     ty = limit(ty, a.mapHeight * s, height());
-    QMatrix4x4 out;
-    out.translate(tx, ty);
-    out.scale(s, s);
-    return out;
+    return QTransform(s, 0, 0, s, tx, ty);
 }
 
-void QNMap::setTransform(const QMatrix4x4& transform) { transform_->setValue(clamped(transform)); }
+void QNMap::setTransform(const QTransform& transform) { transform_->setValue(clamped(transform)); }
 
 void QNMap::zoomAt(const QPointF& anchor, double factor) {
     if (!(factor > 0)) return;
     const double s = scale();
     const double wanted = std::clamp(s * factor, minScale(), kMaxScale);
     const double f = wanted / s;
-    QMatrix4x4 zoom;
-    zoom.translate(anchor.x(), anchor.y());
-    zoom.scale(f, f);
-    zoom.translate(-anchor.x(), -anchor.y());
-    setTransform(zoom * transform_->value());
+    // Row-vector convention: the current transform first, then the zoom.
+    const QTransform zoom(f, 0, 0, f, anchor.x() * (1 - f), anchor.y() * (1 - f));
+    setTransform(transform_->value() * zoom);
 }
 
 double QNMap::wantedCacheScale() const {
@@ -152,7 +147,7 @@ void QNMap::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), kSea);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setTransform(transform_->value().toTransform());
+    painter.setTransform(transform_->value());
     painter.scale(1 / outlineScale_, 1 / outlineScale_);
     painter.drawPixmap(0, 0, outline_);
 }
@@ -178,9 +173,7 @@ void QNMap::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_) return;
     const QPointF delta = position - lastPosition_;
     lastPosition_ = position;
-    QMatrix4x4 pan;
-    pan.translate(delta.x(), delta.y());
-    setTransform(pan * transform_->value());
+    setTransform(transform_->value() * QTransform::fromTranslate(delta.x(), delta.y()));
 }
 
 void QNMap::mouseReleaseEvent(QMouseEvent* event) {

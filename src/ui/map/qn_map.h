@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 #include <QTimer>
+#include <QTransform>
 #include <QWidget>
 
 class QGestureEvent;
@@ -35,8 +36,8 @@ public:
     QNMapMarker* markerLayer() const { return markers_; }
 
     // Sets the transform, kept within the zoom and pan limits.
-    void setTransform(const QMatrix4x4& transform);
-    QMatrix4x4 transform() const;
+    void setTransform(const QTransform& transform);
+    QTransform transform() const;
     double scale() const;
     // Zooms by `factor` keeping the map point under `anchor` (view pixels) in place.
     void zoomAt(const QPointF& anchor, double factor);
@@ -62,7 +63,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    QMatrix4x4 clamped(QMatrix4x4 transform) const;
+    QTransform clamped(const QTransform& transform) const;
     double wantedCacheScale() const;
     void renderOutline(double cacheScale);
     void tapAt(const QPointF& position, const QPointF& globalPosition);
