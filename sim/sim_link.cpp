@@ -5,6 +5,7 @@
 #include <QStringEncoder>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quarnel::sim {
 
@@ -18,6 +19,8 @@ bool somethingListens(const QString& path) {
     probe.abort();
     return up;
 }
+
+constexpr qsizetype kMaxLineUnits = 8 * 1024 * 1024;
 
 }  // namespace
 
@@ -42,7 +45,13 @@ bool SimLink::listen(QString* error) {
         }
     }
     for (const QString& path : {txPath(), rxPath()}) {
-        if (!QFileInfo::exists(path)) continue;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) continue;  // nothing there
+        // Only a leftover socket of ours is removed; anything else stays.
+        if (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) {
+            *error = path + QStringLiteral(" exists and is not a socket of this user; not touching it");
+            return false;
+        }
         if (somethingListens(path)) {
             *error = QStringLiteral("another service already listens on ") + path;
             return false;
@@ -165,6 +174,12 @@ void SimLink::onRxConnection() {
 void SimLink::onRxReadyRead() {
     if (!rxSock_) return;
     const QString text = decoder_.decode(rxSock_->readAll());
+    if (inbox_.size() + text.size() > kMaxLineUnits) {
+        // No request is that long: a client gone wrong. Cut it off.
+        qWarning("quarneld-sim: request line too long, dropping the client");
+        resetClient();
+        return;
+    }
     QStringList lines;
     for (const QChar c : text) {
         if (c == u'\r') {

@@ -225,9 +225,10 @@ void SimService::answer(const QString& reqId, const QString& procedure, const Js
     writeResponse(reqId, outcome);
     for (auto& fn : outcome.after) fn();
 
-    if (options_.dropAfter > 0 && !droppedOnce_ && requests_ >= options_.dropAfter) {
+    ++answered_;
+    if (options_.dropAfter > 0 && !droppedOnce_ && answered_ >= options_.dropAfter) {
         droppedOnce_ = true;
-        log('I', QStringLiteral("dropping the link after %1 requests").arg(requests_));
+        log('I', QStringLiteral("dropping the link after %1 answers").arg(answered_));
         drop();
     }
 }

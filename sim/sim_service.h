@@ -133,6 +133,7 @@ private:
     QHash<QString, Handler> handlers_;
     quint64 generation_ = 0;  // bumped whenever the client's link ends
     int requests_ = 0;
+    int answered_ = 0;
     bool droppedOnce_ = false;
     bool restarting_ = false;
 

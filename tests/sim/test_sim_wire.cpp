@@ -207,17 +207,16 @@ private Q_SLOTS:
     void staleSocketsAreReplacedLiveOnesRefused() {
         QTemporaryDir dir(quarnel::test::scratchRoot() + "/st-XXXXXX");
         const QString base = dir.path() + "/quarneld";
-        // A socket file nobody listens on any more, and a plain leftover file.
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        const QByteArray txPath = QFile::encodeName(base + "_tx");
-        std::memcpy(addr.sun_path, txPath.constData(), txPath.size());
-        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        ::close(fd);
-        QFile dead(base + "_rx");
-        QVERIFY(dead.open(QIODevice::WriteOnly));
-        dead.close();
+        // Socket files nobody listens on any more.
+        for (const char* end : {"_tx", "_rx"}) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(base + end);
+            std::memcpy(addr.sun_path, path.constData(), path.size());
+            QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+            ::close(fd);
+        }
 
         SimProcess first;
         QVERIFY(first.start({"--rpc-path", base}));
@@ -227,6 +226,20 @@ private Q_SLOTS:
         RawClient c;
         QVERIFY(c.connectTo(base));
         QVERIFY(c.answerTo(c.request("get_service_info")));
+    }
+
+    void foreignFileAtTheSocketPathIsLeftAlone() {
+        QTemporaryDir dir(quarnel::test::scratchRoot() + "/ff-XXXXXX");
+        const QString base = dir.path() + "/quarneld";
+        QFile notes(base + "_rx");
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("keep me");
+        notes.close();
+        QString err;
+        QVERIFY(SimProcess::runOnce({"--rpc-path", base}, nullptr, &err) != 0);
+        QVERIFY2(err.contains("not a socket"), qPrintable(err));
+        QVERIFY(notes.open(QIODevice::ReadOnly));
+        QCOMPARE(notes.readAll(), QByteArray("keep me"));
     }
 
     void everyRequestGetsOneAnswer() {
