@@ -28,6 +28,10 @@ Standard output (one line each, for scripts to wait on):
   EVENT <routeId> <status>   a route status event was written
   RESTARTING                 the endpoints closed for a service restart
   OK <command> | ERR <text>  the answer to a command on standard input
+  STOPPED                    the endpoints are closed and the program ends
+The service's own log (the one get_log answers) is copied to standard error
+unless --quiet. Exit status: 0 after stop/SIGINT/SIGTERM, 1 when the endpoints
+cannot be opened, 2 for bad options or a bad scenario.
 
 Commands on standard input (one per line):
   drop                       close the client's link now (endpoints stay open)
@@ -62,7 +66,7 @@ Scenario (JSON object, every member optional; see --dump-scenario):
   "nodes": { "pu": [...], "master": [...], "farnode": [...] }, each node
       { "_id", "address", "masterCompatible", "status": { "active" },
         "location": { "country", "lat", "lng" } } with lat/lng written with a
-      fraction (52.0, not 52)
+      fraction (52.0, not 52); further members are sent along unchanged
   "serviceAccesses": [ { "_id", "nickname", "publicIP", "localIP",
       "localURIs" (optional), "status": { "active" }, "tenant": { "name" } } ]
   "latestVersion": "x.y.z" or null (null: the build's own version)
