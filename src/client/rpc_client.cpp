@@ -45,12 +45,12 @@ QString maskedText(const std::string& text, std::initializer_list<std::string_vi
 
 // Request bodies: neither the password nor the second-factor code is logged.
 QString maskedRequest(const std::string& body) {
-    return maskedRequest(body);
+    return maskedText(body, {"password", "mfaResponse"});
 }
 
 // Sign-in answers: the marker in "value" stands where a token would be.
 QString maskedSigninAnswer(const std::string& result) {
-    return maskedSigninAnswer(result);
+    return maskedText(result, {"value"});
 }
 
 bool answersWithSigninResult(RPCProcedureName procedure) {

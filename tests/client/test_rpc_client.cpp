@@ -1,0 +1,435 @@
+#include "test_rpc_client.h"
+
+#include "client/rpc_client.h"
+#include "config/config.h"
+#include "errors/exceptions.h"
+#include "runtime/rpc_transport_windows.h"
+#include "support/await_task.h"
+#include "support/test_peer.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <mutex>
+
+using namespace quarnel;
+using quarnel::test::awaitTask;
+using quarnel::test::LogCapture;
+using quarnel::test::TestPeer;
+
+namespace {
+
+Json parse(const QString& text) {
+    return Json::parse(text.toStdString());
+}
+
+const char* kNode =
+    R"({"_id":"n1","masterCompatible":false,"status":{"active":true},)"
+    R"("location":{"country":"DE","lat":48.1,"lng":11.5},"address":"10.0.0.1"})";
+const char* kAccess =
+    R"({"_id":"a1","zeta":[3,{"b":1}],"nickname":"Wiki","publicIP":"1.2.3.4","status":{"active":true},)"
+    R"("tenant":{"name":"Acme"},"localIP":"10.1.0.7","alpha":null})";
+const char* kUser = R"({"_id":"u1","name":"Ann","email":"ann@example.org","plan":"Cobalt-Monthly","cancels":""})";
+
+// The data a well-behaved service answers for each procedure.
+Json cannedData(const std::string& procedure) {
+    static const std::map<std::string, QString> canned = {
+        {"get_service_info", R"({"preBootError":null,"ciCommitSHA":"abc123"})"},
+        {"get_nodes_list", QStringLiteral(R"({"list":[%1]})").arg(kNode)},
+        {"get_all_routes", R"({"routes":[]})"},
+        {"get_route", R"({"route":null})"},
+        {"do_route_start", R"({"routeId":11})"},
+        {"get_sdk_config", R"({"logLevel":"Warning","sdkNodePort":4433})"},
+        {"get_log", R"({"content":"line 1\nline 2","platform":"linux x86_64"})"},
+        {"get_latest_version", R"({"version":"1.2.3"})"},
+        {"do_platform_user_login", R"({"value":"session-marker"})"},
+        {"do_platform_user_response_mfa", R"({"value":"session-marker"})"},
+        {"do_platform_user_sso_login", R"({"ssoSessionId":"s1","type":"oidc","redirectUri":"https://id.example/s1"})"},
+        {"do_platform_user_sso_get_token", "{}"},
+        {"get_platform_user_info", kUser},
+        {"get_user_services_accesses", QStringLiteral(R"({"list":[%1]})").arg(kAccess)},
+    };
+    auto it = canned.find(procedure);
+    return it == canned.end() ? Json::object() : parse(it->second);
+}
+
+// A reply: the data and, for a failure, the error class; nothing: no answer at all.
+struct Reply {
+    Json data;
+    std::string errorClass;
+};
+using Script = std::function<std::optional<Reply>(const Json& request)>;
+
+// A peer playing the service on real sockets, and a client started on it.
+struct Service {
+    QTemporaryDir dir{quarnel::test::scratchRoot() + "/client-XXXXXX"};
+    std::string base = (dir.path() + "/quarneld").toStdString();
+    std::optional<TestPeer> peer;
+    RPCClient client;
+    std::mutex mutex;
+    std::vector<Json> requests;  // as the peer read them
+
+    // Starts the peer answering with `script` (canned data by default) and the client on it.
+    bool start(Script script = {}) {
+        peer.emplace(base);
+        awaitTask(client.start(std::make_unique<RPCTransportWindows>(base)));
+        if (!peer->acceptClient()) return false;
+        peer->startResponder([this, script](const QString& line) -> std::vector<QString> {
+            const Json request = Json::parse(line.toStdString());
+            {
+                std::lock_guard lock(mutex);
+                requests.push_back(request);
+            }
+            std::optional<Reply> reply =
+                script ? script(request) : Reply{cannedData(request["procedure"].get<std::string>()), {}};
+            if (!reply) return {};
+            Json envelope = Json::object();
+            envelope["reqId"] = request["reqId"];
+            envelope["type"] = "procedure";
+            envelope["data"] = reply->data;
+            if (!reply->errorClass.empty()) envelope["errorClass"] = reply->errorClass;
+            return {QString::fromStdString(envelope.dump())};
+        });
+        return true;
+    }
+
+    std::vector<Json> seen() {
+        std::lock_guard lock(mutex);
+        return requests;
+    }
+    QStringList seenProcedures() {
+        QStringList out;
+        for (const Json& r : seen()) out << QString::fromStdString(r["procedure"].get<std::string>());
+        return out;
+    }
+};
+
+// Canned data for everything, with `procedure` answered by `reply` instead.
+Script answering(const std::string& procedure, Reply reply) {
+    return [procedure, reply](const Json& request) -> std::optional<Reply> {
+        const std::string name = request["procedure"].get<std::string>();
+        if (name == procedure) return reply;
+        return Reply{cannedData(name), {}};
+    };
+}
+
+// The operations, by row name, each started on the client.
+QCoro::Task<void> runOperation(RPCClient& c, const QString& op) {
+    if (op == "getServiceInfo") co_await c.getServiceInfo();
+    else if (op == "getListQnodes") co_await c.getListQnodes();
+    else if (op == "getListMaster") co_await c.getListMaster();
+    else if (op == "getListFar") co_await c.getListFar();
+    else if (op == "getAllRoutes") co_await c.getAllRoutes();
+    else if (op == "getRoute") co_await c.getRoute(3);
+    else if (op == "startPrivacyRoute") {
+        QuarnelRouteConstraint constraint;
+        constraint.pu1.ip = QString::fromLatin1("10.0.0.1");
+        constraint.pr.country = QString::fromLatin1("CH");
+        co_await c.startPrivacyRoute(constraint);
+    } else if (op == "startTunnelRoute") co_await c.startTunnelRoute(QuarnelTenantAccess::fromJson(parse(kAccess)));
+    else if (op == "stopRoute") co_await c.stopRoute(9);
+    else if (op == "setConnectionSettings") co_await c.setConnectionSettings({true, false});
+    else if (op == "getSDKConfig") co_await c.getSDKConfig();
+    else if (op == "setSDKConfig") co_await c.setSDKConfig(SDKConfig{SDKLogLevel::Debug, std::nullopt});
+    else if (op == "getServiceLog") co_await c.getServiceLog();
+    else if (op == "restartService") co_await c.restartService();
+    else if (op == "getLatestVersion") co_await c.getLatestVersion();
+    else if (op == "userSignin") co_await c.userSignin(QString::fromLatin1("ann@example.org"), QString::fromLatin1("hunter2"));
+    else if (op == "userResponseMFA") co_await c.userResponseMFA(QString::fromLatin1("m1"), QString::fromLatin1("654321"));
+    else if (op == "userSignout") co_await c.userSignout();
+    else if (op == "userSSOLogin") co_await c.userSSOLogin(QString::fromLatin1("ann@example.org"));
+    else if (op == "userSSOGetToken") co_await c.userSSOGetToken(QString::fromLatin1("s1"));
+    else if (op == "getCurrentUser") co_await c.getCurrentUser();
+    else if (op == "getUserVeiledServices") co_await c.getUserVeiledServices();
+    else qFatal("unknown operation");
+}
+
+template <typename T>
+QString failureOf(QCoro::Task<T> task) {
+    try {
+        awaitTask(std::move(task));
+    } catch (const RPCLinkClosedError&) {
+        return QStringLiteral("RPCLinkClosedError");
+    } catch (const RPCTransportConnectError&) {
+        return QStringLiteral("RPCTransportConnectError");
+    } catch (const QuarnelAPIException& e) {
+        return QStringLiteral("QuarnelAPIException ") + e.toString();
+    } catch (const QuarnelSDKException& e) {
+        return QStringLiteral("QuarnelSDKException ") + e.toString();
+    } catch (const QuarnelServiceError& e) {
+        return QStringLiteral("QuarnelServiceError ") + e.toString();
+    } catch (const GeneralError& e) {
+        return QStringLiteral("GeneralError ") + e.message();
+    } catch (const JsonTypeError&) {
+        return QStringLiteral("JsonTypeError");
+    }
+    return QStringLiteral("no failure");
+}
+
+void sendEvent(TestPeer& peer, const QString& data) {
+    peer.sendLine(QStringLiteral(R"({"reqId":"e","type":"event","data":%1})").arg(data));
+}
+
+}  // namespace
+
+void TestRPCClient::requestsCarryTheirExactBodies_data() {
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QString>("body");
+    const QString allFiveSlots =
+        R"({"pu1":{"country":null,"ip":"10.0.0.1"},"pu2":{"country":null,"ip":null},"ps1":{"country":null,"ip":null},)"
+        R"("ps2":{"country":null,"ip":null},"pr":{"country":"CH","ip":null}})";
+    QTest::newRow("getServiceInfo") << "get_service_info" << "{}";
+    QTest::newRow("getListQnodes") << "get_nodes_list" << R"({"type":"pu"})";
+    QTest::newRow("getListMaster") << "get_nodes_list" << R"({"type":"master"})";
+    QTest::newRow("getListFar") << "get_nodes_list" << R"({"type":"farnode"})";
+    QTest::newRow("getAllRoutes") << "get_all_routes" << "{}";
+    QTest::newRow("getRoute") << "get_route" << R"({"routeId":3})";
+    QTest::newRow("startPrivacyRoute") << "do_route_start"
+                                       << QStringLiteral(R"({"mode":"privacy","routeConstraint":%1})").arg(allFiveSlots);
+    QTest::newRow("startTunnelRoute") << "do_route_start" << QStringLiteral(R"({"mode":"tunnel","service":%1})").arg(kAccess);
+    QTest::newRow("stopRoute") << "do_route_stop" << R"({"routeId":9})";
+    QTest::newRow("setConnectionSettings") << "do_set_connection_settings" << R"({"autoReconnect":true,"killSwitch":false})";
+    QTest::newRow("getSDKConfig") << "get_sdk_config" << "{}";
+    QTest::newRow("setSDKConfig") << "do_set_sdk_config" << R"({"logLevel":"Debug","sdkNodePort":null})";
+    QTest::newRow("getServiceLog") << "get_log" << "{}";
+    QTest::newRow("restartService") << "do_restart_service" << "{}";
+    QTest::newRow("getLatestVersion") << "get_latest_version" << "{}";
+    QTest::newRow("userSignin") << "do_platform_user_login" << R"({"email":"ann@example.org","password":"hunter2"})";
+    QTest::newRow("userResponseMFA") << "do_platform_user_response_mfa"
+                                     << R"({"mfaId":"m1","mfaType":"totp","mfaResponse":"654321"})";
+    QTest::newRow("userSignout") << "do_platform_user_logout" << "{}";
+    QTest::newRow("userSSOLogin") << "do_platform_user_sso_login" << R"({"email":"ann@example.org"})";
+    QTest::newRow("userSSOGetToken") << "do_platform_user_sso_get_token" << R"({"sessionID":"s1"})";
+    QTest::newRow("getCurrentUser") << "get_platform_user_info" << "{}";
+    QTest::newRow("getUserVeiledServices") << "get_user_services_accesses" << "{}";
+}
+
+void TestRPCClient::requestsCarryTheirExactBodies() {
+    QFETCH(QString, procedure);
+    QFETCH(QString, body);
+    Service s;
+    QVERIFY(s.start());
+    awaitTask(runOperation(s.client, QString::fromLatin1(QTest::currentDataTag())));
+    const auto requests = s.seen();
+    QCOMPARE(requests.size(), 1u);
+    const Json& r = requests.front();
+    QCOMPARE(QString::fromStdString(r.dump()),
+             QStringLiteral(R"({"reqId":"%1","type":"procedure","procedure":"%2","data":%3})")
+                 .arg(QString::fromStdString(r["reqId"].get<std::string>()), procedure, body));
+    QVERIFY(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
+                .match(QString::fromStdString(r["reqId"].get<std::string>()))
+                .hasMatch());
+}
+
+void TestRPCClient::responsesAreParsed() {
+    Service s;
+    QVERIFY(s.start());
+    RPCClient& c = s.client;
+
+    const ServiceInfo info = awaitTask(c.getServiceInfo());
+    QVERIFY(!info.preBootError);
+    QCOMPARE(info.ciCommitSHA, QStringLiteral("abc123"));
+
+    const auto nodes = awaitTask(c.getListFar());
+    QCOMPARE(nodes.size(), 1);
+    QCOMPARE(nodes[0].address, QStringLiteral("10.0.0.1"));
+    QCOMPARE(nodes[0].lat, 48.1);
+
+    QVERIFY(!awaitTask(c.getRoute(1)).has_value());
+    QCOMPARE(awaitTask(c.startPrivacyRoute({})).routeId, qint64(11));
+
+    const SDKConfig config = awaitTask(c.getSDKConfig());
+    QCOMPARE(config.logLevel, SDKLogLevel::Warning);
+    QCOMPARE(config.sdkNodePort, std::optional<qint64>(4433));
+
+    const ServiceLog log = awaitTask(c.getServiceLog());
+    QCOMPARE(log.content, QStringLiteral("line 1\nline 2"));
+    QCOMPARE(log.platform, QStringLiteral("linux x86_64"));
+
+    QCOMPARE(awaitTask(c.getLatestVersion()).number, qint64(1002003));
+    QCOMPARE(awaitTask(c.userSignin("a", "b")).value, std::optional<QString>("session-marker"));
+    QCOMPARE(awaitTask(c.userSSOLogin("a")).redirectUri, QStringLiteral("https://id.example/s1"));
+    QVERIFY(!awaitTask(c.userSSOGetToken("s1")).signin);
+    QCOMPARE(awaitTask(c.getCurrentUser()).getPlanDisplayName(), QStringLiteral("Cobalt-Monthly"));
+
+    const auto accesses = awaitTask(c.getUserVeiledServices());
+    QCOMPARE(accesses.size(), 1);
+    QCOMPARE(QString::fromStdString(accesses[0].rawData.dump()), QString::fromLatin1(kAccess));
+}
+
+void TestRPCClient::errorResponsesRaiseTheirTypes_data() {
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QString>("errorClass");
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("platform, empty message") << "get_route" << "platform" << R"({"platform_code":"ERR_NETWORK","message":""})"
+                                             << "QuarnelAPIException {platform_code: ERR_NETWORK, message: Network error, "
+                                                "please check your internet connection.}";
+    QTest::newRow("platform, code member") << "get_route" << "platform" << R"({"code":"ERR_MFA_INVALID"})"
+                                           << "QuarnelAPIException {platform_code: ERR_MFA_INVALID, message: ERR_MFA_INVALID}";
+    QTest::newRow("platform, numeric code") << "get_route" << "platform" << R"({"platform_code":13})" << "JsonTypeError";
+    QTest::newRow("sdk") << "get_route" << "sdk" << R"({"code":1031})" << "QuarnelSDKException {code: tcp_error, message: tcp_error}";
+    QTest::newRow("generic, empty data") << "get_route" << "generic" << "{}"
+                                         << "QuarnelServiceError {error: Unknown error, stack: Unknown stack trace}";
+    QTest::newRow("error data not an object") << "get_route" << "generic" << "[]" << "JsonTypeError";
+    QTest::newRow("success data not an object") << "get_route" << "" << R"("route")" << "JsonTypeError";
+    QTest::newRow("malformed route") << "get_route" << "" << R"({"route":{"id":1,"status":"route_active"}})" << "JsonTypeError";
+    QTest::newRow("node with integer lat")
+        << "get_nodes_list" << ""
+        << R"({"list":[{"_id":"n","masterCompatible":true,"status":{"active":true},"location":{"country":"DE","lat":48,"lng":1.5},"address":"a"}]})"
+        << "JsonTypeError";
+    QTest::newRow("sign-in answer with neither") << "do_platform_user_login" << "" << "{}"
+                                                 << "GeneralError Invalid signin response JSON: {}";
+}
+
+void TestRPCClient::errorResponsesRaiseTheirTypes() {
+    QFETCH(QString, procedure);
+    QFETCH(QString, errorClass);
+    QFETCH(QString, data);
+    QFETCH(QString, failure);
+    Service s;
+    QVERIFY(s.start(answering(procedure.toStdString(), Reply{parse(data), errorClass.toStdString()})));
+    if (procedure == "get_route") QCOMPARE(failureOf(s.client.getRoute(1)), failure);
+    if (procedure == "get_nodes_list") QCOMPARE(failureOf(s.client.getListQnodes()), failure);
+    if (procedure == "do_platform_user_login") QCOMPARE(failureOf(s.client.userSignin("a", "b")), failure);
+    // The link stays usable after a failed call.
+    QCOMPARE(awaitTask(s.client.getServiceInfo()).ciCommitSHA, QStringLiteral("abc123"));
+}
+
+void TestRPCClient::secretsNeverReachTheLog() {
+    Service s;
+    QVERIFY(s.start());
+    LogCapture log;
+    awaitTask(s.client.userSignin("ann@example.org", "hunter2"));
+    awaitTask(s.client.userResponseMFA("m1", "654321"));
+    const QString text = log.text();
+    for (const char* secret : {"hunter2", "654321", "session-marker"}) QVERIFY2(!text.contains(secret), secret);
+    QCOMPARE(log.count(QString::fromUtf8("[D]  \u2728 [RPCClient] invokeMethod<String>(do_platform_user_login, "
+                                         "{ \"json_data\": {\"email\":\"ann@example.org\",\"password\":\"******\"} })")),
+             1);
+    QCOMPARE(log.count(QString::fromUtf8("[D]  \u2728 [RPCClient] invokeMethod<String>(do_platform_user_response_mfa, "
+                                         "{ \"json_data\": {\"mfaId\":\"m1\",\"mfaType\":\"totp\",\"mfaResponse\":\"******\"} })")),
+             1);
+    QCOMPARE(log.count(QString::fromUtf8("[D]  \u2728 [RPCClient] do_platform_user_login ==> {\"data\":{\"value\":\"******\"}}")), 1);
+    // Other answers are logged as received.
+    awaitTask(s.client.getRoute(4));
+    QCOMPARE(log.count(QString::fromUtf8("[D]  \u2728 [RPCClient] get_route ==> {\"data\":{\"route\":null}}")), 1);
+}
+
+void TestRPCClient::routeEventsArePublishedToSubscribersInOrder() {
+    Service s;
+    QVERIFY(s.start());
+    QStringList calls;
+    QObject first, second;
+    connect(&s.client, &RPCClient::userRouteStatusEvent, &first, [&](const UserRouteEventArgs& a) {
+        calls << QStringLiteral("first %1 %2").arg(a.routeId).arg(toWire(a.status));
+    });
+    connect(&s.client, &RPCClient::userRouteStatusEvent, &second, [&](const UserRouteEventArgs& a) {
+        calls << QStringLiteral("second %1").arg(a.routeId);
+    });
+    LogCapture log;
+    sendEvent(*s.peer, R"({"type":"SomethingElse","routeId":1,"status":"ROUTE_ACTIVE"})");
+    sendEvent(*s.peer, R"({"type":"UserRouteStatus","routeId":2,"status":"GONE"})");
+    sendEvent(*s.peer, R"({"type":"UserRouteStatus","routeId":"3","status":"ROUTE_ACTIVE"})");
+    sendEvent(*s.peer, R"({"type":"UserRouteStatus","routeId":4,"status":"RECONNECTING_WITH_KILLSW"})");
+    QTRY_COMPARE(calls, (QStringList{"first 4 RECONNECTING_WITH_KILLSW", "second 4"}));
+    QCOMPARE(log.count("[D]  Received real-time event: {\"type\":\"SomethingElse\",\"routeId\":1,\"status\":\"ROUTE_ACTIVE\"}"), 1);
+    QCOMPARE(log.count("Received real-time event: "), 4);
+}
+
+void TestRPCClient::stopAllRoutesWithoutRoutesOnlyLists() {
+    Service s;
+    QVERIFY(s.start());
+    awaitTask(s.client.stopAllRoutes());
+    QCOMPARE(s.seenProcedures(), QStringList{"get_all_routes"});
+}
+
+void TestRPCClient::stopAllRoutesStopsEveryRouteAndReportsAFailure() {
+    Service s;
+    QVERIFY(s.start([](const Json& request) -> std::optional<Reply> {
+        const std::string name = request["procedure"].get<std::string>();
+        if (name == "get_all_routes")
+            return Reply{parse(R"({"routes":[{"id":1,"status":"ROUTE_ACTIVE"},{"id":2,"status":"PENDING_START"},{"id":3,"status":"ROUTE_ACTIVE"}]})"), {}};
+        if (request["data"]["routeId"] == 2) return Reply{parse(R"({"code":2020,"message":"no answer"})"), "sdk"};
+        return Reply{Json::object(), {}};
+    }));
+    QCOMPARE(failureOf(s.client.stopAllRoutes()), QStringLiteral("QuarnelSDKException {code: no_response, message: no answer}"));
+    const auto requests = s.seen();
+    QCOMPARE(requests.size(), 4u);
+    QStringList stopped;
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+        QVERIFY(requests[i]["procedure"] == "do_route_stop");
+        stopped << QString::number(requests[i]["data"]["routeId"].get<int>());
+    }
+    QCOMPARE(stopped, (QStringList{"1", "2", "3"}));
+}
+
+void TestRPCClient::linkLossFailsPendingCallsAndFiresTheHook() {
+    Service s;
+    // get_route is never answered.
+    QVERIFY(s.start([](const Json& request) -> std::optional<Reply> {
+        if (request["procedure"] == "get_route") return std::nullopt;
+        return Reply{cannedData(request["procedure"].get<std::string>()), {}};
+    }));
+    QSignalSpy lost(&s.client, &RPCClient::linkLost);
+    int published = 0;
+    QObject subscriber;
+    connect(&s.client, &RPCClient::userRouteStatusEvent, &subscriber, [&](const UserRouteEventArgs&) { ++published; });
+
+    QTimer::singleShot(0, &s.client, [&] {
+        QTRY_VERIFY(s.seen().size() == 1u);  // the call is out
+        s.peer->hangUp();
+    });
+    QCOMPARE(failureOf(s.client.getRoute(1)), QStringLiteral("RPCLinkClosedError"));
+    QTRY_COMPARE(lost.count(), 1);
+    QCOMPARE(s.client.transport(), nullptr);
+
+    // Subscribers are gone after the loss.
+    Q_EMIT s.client.userRouteStatusEvent(UserRouteEventArgs{1, UserRouteStatus::ROUTE_ACTIVE});
+    QCOMPARE(published, 0);
+    QCOMPARE(failureOf(s.client.getServiceInfo()), QStringLiteral("RPCLinkClosedError"));
+
+    // The same client runs again on a new transport.
+    QVERIFY(s.start());
+    QCOMPARE(awaitTask(s.client.getServiceInfo()).ciCommitSHA, QStringLiteral("abc123"));
+    QCOMPARE(lost.count(), 1);
+}
+
+void TestRPCClient::startWithoutServiceFailsQuietly() {
+    Service s;
+    QSignalSpy lost(&s.client, &RPCClient::linkLost);
+    QCOMPARE(failureOf(s.client.start(std::make_unique<RPCTransportWindows>(s.base))),
+             QStringLiteral("RPCTransportConnectError"));
+    s.client.reset();
+    QTest::qWait(50);
+    QCOMPARE(lost.count(), 0);
+    QCOMPARE(s.client.transport(), nullptr);
+}
+
+void TestRPCClient::stopReleasesTheLinkWithoutReportingALoss() {
+    Service s;
+    QVERIFY(s.start());
+    QSignalSpy lost(&s.client, &RPCClient::linkLost);
+    awaitTask(s.client.stop());
+    QVERIFY(s.peer->clientClosed());
+    QTest::qWait(50);
+    QCOMPARE(lost.count(), 0);
+    QCOMPARE(failureOf(s.client.getServiceInfo()), QStringLiteral("RPCLinkClosedError"));
+}
+
+void TestRPCClient::signupOpensTheConsolePage() {
+    RPCClient client;
+    QStringList opened;
+    client.setUrlOpener([&](const QString& url) {
+        opened << url;
+        return true;
+    });
+    awaitTask(client.userSignup());
+    QCOMPARE(opened, QStringList{QStringLiteral("https://") + QString::fromStdString(Config::consoleHost()) + "/auth/signup"});
+}
+
+QTEST_GUILESS_MAIN(TestRPCClient)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+
+class TestRPCClient : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void requestsCarryTheirExactBodies_data();
+    void requestsCarryTheirExactBodies();
+    void responsesAreParsed();
+    void errorResponsesRaiseTheirTypes_data();
+    void errorResponsesRaiseTheirTypes();
+    void secretsNeverReachTheLog();
+    void routeEventsArePublishedToSubscribersInOrder();
+    void stopAllRoutesWithoutRoutesOnlyLists();
+    void stopAllRoutesStopsEveryRouteAndReportsAFailure();
+    void linkLossFailsPendingCallsAndFiresTheHook();
+    void startWithoutServiceFailsQuietly();
+    void stopReleasesTheLinkWithoutReportingALoss();
+    void signupOpensTheConsolePage();
+};
