@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QObject>
+
+class TestRPCProcedures : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void responsesAreReadByProcedure_data();
+    void responsesAreReadByProcedure();
+    void startRequestNeedsItsPayload();
+    void procedureNamesAreTheWireNames();
+};
