@@ -1,0 +1,384 @@
+#include "ui/screens/auth/auth_card.h"
+
+#include "client/rpc_client.h"
+#include "errors/quarnel_api_exception.h"
+#include "i18n/locale_settings.h"
+#include "runtime/logger.h"
+#include "state/app_router_provider.h"
+#include "state/auth_provider.h"
+#include "state/detach.h"
+#include "ui/components/qn_button.h"
+#include "ui/components/qn_colors.h"
+#include "ui/components/qn_error_text.h"
+#include "ui/components/qn_input.h"
+#include "ui/components/qn_text_controller.h"
+#include "ui/components/qn_text_style.h"
+#include "ui/components/spacing.h"
+#include "ui/dialogs/url_opener.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <qcoro/qcorotimer.h>
+
+#include <exception>
+
+namespace quarnel {
+
+namespace {
+
+std::chrono::milliseconds g_pollDelay = AuthCard::kDefaultPollDelay;
+
+constexpr int kGap = 16;
+
+QLabel* formText(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setFont(kitFont(15, QFont::DemiBold));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colors::ink);
+    label->setPalette(pal);
+    return label;
+}
+
+QVBoxLayout* formColumn(QWidget* form) {
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+}  // namespace
+
+void AuthCard::setPollDelay(std::chrono::milliseconds delay) { g_pollDelay = delay; }
+std::chrono::milliseconds AuthCard::pollDelay() { return g_pollDelay; }
+
+AuthCard::AuthCard(QWidget* parent)
+    : QNCard(nullptr, parent),
+      email_(new QNTextController(this)),
+      password_(new QNTextController(this)),
+      code_(new QNTextController(this)),
+      ssoEmail_(new QNTextController(this)) {
+    setObjectName(QStringLiteral("authCard"));
+    setFixedWidth(445);
+    setPadding(28);
+
+    auto* body = new QWidget;
+    auto* column = formColumn(body);
+    errorLine_ = new QNErrorText(QString(), body);
+    errorLine_->setObjectName(QStringLiteral("authError"));
+    errorLine_->setAlignment(Qt::AlignCenter);
+    errorLine_->setWordWrap(true);
+    column->addWidget(errorLine_);
+    errorGap_ = Spacing::vertical(12, body);
+    errorGap_->setVisible(false);
+    column->addWidget(errorGap_);
+    passwordForm_ = buildPasswordForm();
+    ssoForm_ = buildSsoForm();
+    mfaForm_ = buildMfaForm();
+    column->addWidget(passwordForm_);
+    column->addWidget(ssoForm_);
+    column->addWidget(mfaForm_);
+    setContent(body);
+    clearErrorOnTyping();
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &AuthCard::rebuild);
+    rebuild();
+}
+
+QWidget* AuthCard::buildPasswordForm() {
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("passwordForm"));
+    auto* column = formColumn(form);
+    emailInput_ = new QNInput(QNInputType::text, QString(), email_, form);
+    emailInput_->setObjectName(QStringLiteral("emailInput"));
+    emailInput_->setSubmitAction([this] { submit(&AuthCard::_handleLogin); });
+    column->addWidget(emailInput_);
+    column->addWidget(Spacing::vertical(kGap, form));
+    passwordInput_ = new QNInput(QNInputType::password, QString(), password_, form);
+    passwordInput_->setObjectName(QStringLiteral("passwordInput"));
+    passwordInput_->setSubmitAction([this] { submit(&AuthCard::_handleLogin); });
+    column->addWidget(passwordInput_);
+    column->addWidget(Spacing::vertical(22, form));
+    loginButton_ = new QNButton(QString(), QNButtonType::primary, [this] { submit(&AuthCard::_handleLogin); }, form);
+    loginButton_->setObjectName(QStringLiteral("loginButton"));
+    loginButton_->setFillWidth(true);
+    column->addWidget(loginButton_);
+    column->addWidget(Spacing::vertical(kGap, form));
+
+    auto* links = new QHBoxLayout;
+    links->setSpacing(24);
+    signUp_ = new QNButton(QString(), QNButtonType::link, [] { detach(RPCClient::instance().userSignup(), "sign up"); },
+                           form);
+    signUp_->setObjectName(QStringLiteral("signUpLink"));
+    signUp_->setTextAlignment(Qt::AlignRight);
+    signUp_->setButtonHeight(24);
+    forgot_ = new QNButton(QString(), QNButtonType::link,
+                           [] { openUrl(consoleUrl(QStringLiteral("/auth/forgot-password"))); }, form);
+    forgot_->setObjectName(QStringLiteral("forgotPasswordLink"));
+    forgot_->setTextAlignment(Qt::AlignLeft);
+    forgot_->setButtonHeight(24);
+    links->addStretch(1);
+    links->addWidget(signUp_);
+    links->addWidget(forgot_);
+    links->addStretch(1);
+    column->addLayout(links);
+    column->addWidget(Spacing::vertical(10, form));
+    useSso_ = new QNButton(QString(), QNButtonType::link, [this] {
+        form_ = LoginState::sso;
+        error_.reset();
+        rebuild();
+        ssoEmailInput_->lineEdit()->setFocus();
+    }, form);
+    useSso_->setObjectName(QStringLiteral("useSsoLink"));
+    useSso_->setButtonHeight(24);
+    column->addWidget(useSso_, 0, Qt::AlignHCenter);
+    return form;
+}
+
+QWidget* AuthCard::buildSsoForm() {
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("ssoForm"));
+    auto* column = formColumn(form);
+    ssoTitle_ = formText(form);
+    ssoTitle_->setObjectName(QStringLiteral("ssoTitle"));
+    column->addWidget(ssoTitle_);
+    column->addWidget(Spacing::vertical(kGap, form));
+    ssoEmailInput_ = new QNInput(QNInputType::text, QString(), ssoEmail_, form);
+    ssoEmailInput_->setObjectName(QStringLiteral("ssoEmailInput"));
+    ssoEmailInput_->setSubmitAction([this] { submit(&AuthCard::_handleSSOLogin); });
+    column->addWidget(ssoEmailInput_);
+    column->addWidget(Spacing::vertical(22, form));
+    ssoLoginButton_ =
+        new QNButton(QString(), QNButtonType::primary, [this] { submit(&AuthCard::_handleSSOLogin); }, form);
+    ssoLoginButton_->setObjectName(QStringLiteral("ssoLoginButton"));
+    ssoLoginButton_->setFillWidth(true);
+    column->addWidget(ssoLoginButton_);
+    column->addWidget(Spacing::vertical(kGap, form));
+    ssoLink_ = new QNButton(QString(), QNButtonType::link, [this] { leaveSso(); }, form);
+    ssoLink_->setObjectName(QStringLiteral("ssoBackLink"));
+    ssoLink_->setButtonHeight(24);
+    column->addWidget(ssoLink_, 0, Qt::AlignHCenter);
+    return form;
+}
+
+QWidget* AuthCard::buildMfaForm() {
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("mfaForm"));
+    auto* column = formColumn(form);
+    mfaText_ = formText(form);
+    mfaText_->setObjectName(QStringLiteral("mfaText"));
+    column->addWidget(mfaText_);
+    column->addWidget(Spacing::vertical(kGap, form));
+    codeInput_ = new QNInput(QNInputType::text, QString(), code_, form);
+    codeInput_->setObjectName(QStringLiteral("codeInput"));
+    codeInput_->setSubmitAction([this] { submit(&AuthCard::_handleResponseMFA); });
+    column->addWidget(codeInput_);
+    column->addWidget(Spacing::vertical(22, form));
+    mfaOk_ = new QNButton(QString(), QNButtonType::primary, [this] { submit(&AuthCard::_handleResponseMFA); }, form);
+    mfaOk_->setObjectName(QStringLiteral("mfaOkButton"));
+    mfaOk_->setFillWidth(true);
+    column->addWidget(mfaOk_);
+    return form;
+}
+
+void AuthCard::rebuild() {
+    const auto& lp = t().landing_page;
+    emailInput_->setLabel(lp.your_email);
+    emailInput_->setAccessibleName(lp.your_email);
+    emailInput_->lineEdit()->setAccessibleName(lp.your_email);
+    passwordInput_->setLabel(lp.password);
+    passwordInput_->setAccessibleName(lp.password);
+    passwordInput_->lineEdit()->setAccessibleName(lp.password);
+    loginButton_->setText(lp.login);
+    loginButton_->setAccessibleName(lp.login);
+    signUp_->setText(lp.sign_up);
+    signUp_->setAccessibleName(lp.sign_up);
+    forgot_->setText(lp.forgot_your_password);
+    forgot_->setAccessibleName(lp.forgot_your_password);
+    useSso_->setText(lp.use_single_signon);
+    useSso_->setAccessibleName(lp.use_single_signon);
+
+    ssoTitle_->setText(lp.sso.login_with_saml_sso);
+    ssoEmailInput_->setLabel(lp.sso.enter_email);
+    ssoEmailInput_->setAccessibleName(lp.sso.enter_email);
+    ssoEmailInput_->lineEdit()->setAccessibleName(lp.sso.enter_email);
+    ssoLoginButton_->setText(lp.login);
+    ssoLoginButton_->setAccessibleName(lp.login);
+    const QString ssoLinkText = loading_ ? t().common.cancel : lp.sso.login_with_a_password;
+    ssoLink_->setText(ssoLinkText);
+    ssoLink_->setAccessibleName(ssoLinkText);
+
+    mfaText_->setText(lp.mfa.please_enter_the_code_generated_by_your_authenticator_a);
+    codeInput_->setLabel(lp.mfa.enter_6digit_code);
+    codeInput_->setAccessibleName(lp.mfa.enter_6digit_code);
+    codeInput_->lineEdit()->setAccessibleName(lp.mfa.enter_6digit_code);
+    mfaOk_->setText(t().common.ok);
+    mfaOk_->setAccessibleName(t().common.ok);
+
+    loginButton_->setLoading(loading_);
+    ssoLoginButton_->setLoading(loading_);
+    mfaOk_->setLoading(loading_);
+
+    errorLine_->setText(error_.value_or(QString()));
+    errorLine_->setAccessibleName(error_.value_or(QString()));
+    errorGap_->setVisible(error_.has_value() && !error_->isEmpty());
+
+    const bool wasPassword = passwordForm_->isVisibleTo(this);
+    passwordForm_->setVisible(form_ == LoginState::password);
+    ssoForm_->setVisible(form_ == LoginState::sso);
+    mfaForm_->setVisible(form_ == LoginState::mfa);
+    if (form_ == LoginState::mfa && wasPassword) codeInput_->lineEdit()->setFocus();
+}
+
+void AuthCard::setError(std::optional<QString> text) {
+    error_ = std::move(text);
+    rebuild();
+}
+
+void AuthCard::clearErrorOnTyping() {
+    for (QNTextController* field : {email_, password_, code_})
+        connect(field, &QNTextController::textChanged, this, [this] {
+            if (error_) setError(std::nullopt);
+        });
+}
+
+void AuthCard::submit(QCoro::Task<void> (AuthCard::*handler)()) {
+    if (loading_) return;
+    detach((this->*handler)(), "sign-in");
+}
+
+void AuthCard::leaveSso() {
+    form_ = LoginState::password;
+    loading_ = false;
+    error_.reset();
+    ++ssoRun_;
+    rebuild();
+}
+
+QCoro::Task<void> AuthCard::_handleFinishAuth() {
+    QPointer<AuthCard> self(this);
+    const bool loaded = co_await AuthProvider::instance().reloadUser();
+    if (!loaded) throw QuarnelAPIException::fromJson(Json{{"code", "ERR_UNKNOWN"}});
+    if (self) {
+        loading_ = false;
+        error_.reset();
+        rebuild();
+    }
+    AppRouterProvider::instance().navigateTo(AppRoute::veiledAccess);
+}
+
+QCoro::Task<void> AuthCard::_handleLogin() {
+    QPointer<AuthCard> self(this);
+    loading_ = true;
+    error_.reset();
+    rebuild();
+    try {
+        const PlatformSigninResponse answer =
+            co_await RPCClient::instance().userSignin(email_->text().trimmed(), password_->text());
+        if (!self) co_return;
+        if (!answer.mfaId) {
+            co_await _handleFinishAuth();
+        } else {
+            loading_ = false;
+            pending_ = answer;
+            form_ = LoginState::mfa;
+            error_.reset();
+            rebuild();
+        }
+    } catch (const QuarnelAPIException& e) {
+        if (!self) co_return;
+        loading_ = false;
+        setError(e.message());
+    } catch (const std::exception& e) {
+        // Not an account error (the link closed, a malformed answer): the
+        // form must not stay inert.
+        logger().e(std::string("Sign-in failed: ") + e.what());
+        if (!self) co_return;
+        loading_ = false;
+        setError(t().error.unknown_error_please_try_again);
+    }
+}
+
+QCoro::Task<void> AuthCard::_handleSSOLogin() {
+    QPointer<AuthCard> self(this);
+    const int run = ++ssoRun_;
+    loading_ = true;
+    rebuild();
+    try {
+        const SSOSession session = co_await RPCClient::instance().userSSOLogin(ssoEmail_->text().trimmed());
+        if (!self) co_return;
+        openUrl(session.redirectUri);
+        while (self && loading_ && run == ssoRun_) {
+            const SSOGetTokenResponse answer = co_await RPCClient::instance().userSSOGetToken(session.ssoSessionId);
+            if (!self) co_return;
+            const auto& signin = answer.signin;
+            if (!signin || (!signin->value && !signin->mfaId)) {
+                co_await QCoro::sleepFor(g_pollDelay);
+                continue;
+            }
+            if (signin->value) {
+                co_await _handleFinishAuth();
+                break;
+            }
+            form_ = LoginState::mfa;
+            pending_ = *signin;
+            rebuild();
+            break;
+        }
+    } catch (const QuarnelAPIException& e) {
+        if (self) {
+            const auto& sso = t().landing_page.sso;
+            switch (e.error()) {
+            case QuarnelAPIError::ERR_SSO_NOT_CONFIGURED: error_ = sso.your_email_is_not_configured_to_use_sso; break;
+            case QuarnelAPIError::ERR_SSO_SESSION_INVALID: error_ = sso.session_expired_please_login_again; break;
+            default: error_ = sso.unknown_response_please_login_again; break;
+            }
+        }
+    } catch (const std::exception& e) {
+        logger().e(std::string("Single sign-on failed: ") + e.what());
+        if (self) error_ = t().landing_page.sso.unknown_response_please_login_again;
+    }
+    // A newer run (or the user leaving the form) owns the flag now.
+    if (self && run == ssoRun_) {
+        loading_ = false;
+        rebuild();
+    }
+}
+
+void AuthCard::showRelogin() {
+    password_->clear();
+    code_->clear();
+    loading_ = false;
+    pending_.reset();
+    form_ = LoginState::password;
+    setError(t().landing_page.mfa.please_login_again);
+}
+
+QCoro::Task<void> AuthCard::_handleResponseMFA() {
+    QPointer<AuthCard> self(this);
+    loading_ = true;
+    error_.reset();
+    rebuild();
+    try {
+        const QString mfaId = pending_ && pending_->mfaId ? *pending_->mfaId : QString();
+        co_await RPCClient::instance().userResponseMFA(mfaId, code_->text().trimmed());
+        if (!self) co_return;
+        co_await _handleFinishAuth();
+    } catch (const QuarnelAPIException& e) {
+        if (!self) co_return;
+        if (e.error() == QuarnelAPIError::ERR_MFA_INVALID) {
+            loading_ = false;
+            setError(t().landing_page.mfa.invalid_code_please_try_again);
+        } else {
+            showRelogin();
+        }
+    } catch (const std::exception& e) {
+        logger().e(std::string("Second factor failed: ") + e.what());
+        if (self) showRelogin();
+    }
+}
+
+}  // namespace quarnel

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "records/platform_signin_response.h"
+#include "ui/components/qn_card.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+class QLabel;
+
+namespace quarnel {
+
+class QNButton;
+class QNErrorText;
+class QNInput;
+class QNTextController;
+
+enum class LoginState { password, mfa, sso };
+
+// The sign-in card: the password form, the single-sign-on form and the
+// second-factor form, one at a time, with the error line above the form.
+class AuthCard : public QNCard {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kDefaultPollDelay{2000};
+    // Pause between single-sign-on polls, for every card (tests shorten it).
+    static void setPollDelay(std::chrono::milliseconds delay);
+    static std::chrono::milliseconds pollDelay();
+
+    explicit AuthCard(QWidget* parent = nullptr);
+
+    LoginState formState() const { return form_; }
+    bool isLoading() const { return loading_; }
+    std::optional<QString> errorText() const { return error_; }
+
+    QNTextController* emailField() const { return email_; }
+    QNTextController* passwordField() const { return password_; }
+    QNTextController* codeField() const { return code_; }
+    QNTextController* ssoEmailField() const { return ssoEmail_; }
+
+    QCoro::Task<void> _handleLogin();
+    QCoro::Task<void> _handleSSOLogin();
+    QCoro::Task<void> _handleResponseMFA();
+    // Fails with QuarnelAPIException (ERR_UNKNOWN) when the user cannot be reloaded.
+    QCoro::Task<void> _handleFinishAuth();
+    void clearErrorOnTyping();
+
+public Q_SLOTS:
+    void rebuild();
+
+private:
+    QWidget* buildPasswordForm();
+    QWidget* buildSsoForm();
+    QWidget* buildMfaForm();
+    void setError(std::optional<QString> text);
+    // Runs a handler from a button or Enter; the main action is inert while loading.
+    void submit(QCoro::Task<void> (AuthCard::*handler)());
+    void leaveSso();
+    void showRelogin();
+
+    QNTextController* email_;
+    QNTextController* password_;
+    QNTextController* code_;
+    QNTextController* ssoEmail_;
+    std::optional<PlatformSigninResponse> pending_;
+    LoginState form_ = LoginState::password;
+    bool loading_ = false;
+    std::optional<QString> error_;
+    int ssoRun_ = 0;  // a new single sign-on or leaving the form ends older polling loops
+
+    QNErrorText* errorLine_;
+    QWidget* errorGap_;
+    QWidget* passwordForm_;
+    QWidget* ssoForm_;
+    QWidget* mfaForm_;
+    QNInput* emailInput_;
+    QNInput* passwordInput_;
+    QNInput* ssoEmailInput_;
+    QNInput* codeInput_;
+    QNButton* loginButton_;
+    QNButton* signUp_;
+    QNButton* forgot_;
+    QNButton* useSso_;
+    QLabel* ssoTitle_;
+    QNButton* ssoLoginButton_;
+    QNButton* ssoLink_;
+    QLabel* mfaText_;
+    QNButton* mfaOk_;
+};
+
+}  // namespace quarnel

@@ -1,0 +1,50 @@
+#include "ui/screens/auth/auth_screen.h"
+
+#include "i18n/locale_settings.h"
+#include "state/auth_provider.h"
+#include "ui/components/qn_loading_icon.h"
+#include "ui/screens/auth/auth_card.h"
+#include "ui/screens/auth/landing_page_layout.h"
+#include "ui/screens/auth/need_to_upgrade_card.h"
+
+#include <QVBoxLayout>
+
+namespace quarnel {
+
+AuthScreen::AuthScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("authScreen"));
+    layout_ = new LandingPageLayout(nullptr, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(layout_);
+    connect(&AuthProvider::instance(), &AuthProvider::changed, this, &AuthScreen::rebuild);
+    rebuild();
+}
+
+void AuthScreen::rebuild() {
+    Shown wanted = Shown::card;
+    switch (AuthProvider::instance().status) {
+    case AuthStatus::notReady: wanted = Shown::spinner; break;
+    case AuthStatus::mustUpgrade: wanted = Shown::upgrade; break;
+    default: break;
+    }
+    // The card keeps its state (typed text, form) across notifications.
+    if (wanted == shown_) return;
+    shown_ = wanted;
+    switch (wanted) {
+    case Shown::spinner: {
+        auto* spinner = new QNLoadingIcon(40);
+        spinner->setObjectName(QStringLiteral("authSpinner"));
+        spinner->setAccessibleName(t().common.loading);
+        layout_->setContent(spinner);
+        break;
+    }
+    case Shown::upgrade: layout_->setContent(new NeedToUpgradeCard); break;
+    default:
+        card_ = new AuthCard;
+        layout_->setContent(card_);
+        break;
+    }
+}
+
+}  // namespace quarnel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace quarnel {
+
+class AuthCard;
+class LandingPageLayout;
+
+// The sign-in screen: a spinner until the account state is known, the upgrade
+// notice when this build is too old, else the sign-in card.
+class AuthScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit AuthScreen(QWidget* parent = nullptr);
+
+    AuthCard* authCard() const { return card_; }
+    LandingPageLayout* landing() const { return layout_; }
+
+public Q_SLOTS:
+    void rebuild();
+
+private:
+    enum class Shown { none, spinner, upgrade, card };
+    LandingPageLayout* layout_;
+    QPointer<AuthCard> card_;
+    Shown shown_ = Shown::none;
+};
+
+}  // namespace quarnel

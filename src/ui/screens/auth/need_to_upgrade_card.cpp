@@ -1,0 +1,70 @@
+#include "ui/screens/auth/need_to_upgrade_card.h"
+
+#include "i18n/locale_settings.h"
+#include "state/auth_provider.h"
+#include "ui/components/qn_button.h"
+#include "ui/components/qn_colors.h"
+#include "ui/components/qn_text_style.h"
+#include "ui/components/spacing.h"
+#include "ui/dialogs/url_opener.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quarnel {
+
+NeedToUpgradeCard::NeedToUpgradeCard(QWidget* parent) : QNCard(nullptr, parent) {
+    setObjectName(QStringLiteral("needToUpgradeCard"));
+    setFixedWidth(445);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, colors::ink);
+    heading_ = new QLabel(body);
+    heading_->setObjectName(QStringLiteral("upgradeHeading"));
+    heading_->setFont(kitFont(22, QFont::Bold));
+    heading_->setPalette(pal);
+    heading_->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading_);
+    column->addWidget(Spacing::vertical(14));
+
+    text_ = new QLabel(body);
+    text_->setObjectName(QStringLiteral("upgradeText"));
+    text_->setFont(kitFont(15));
+    text_->setPalette(pal);
+    text_->setWordWrap(true);
+    text_->setAlignment(Qt::AlignCenter);
+    column->addWidget(text_);
+    column->addWidget(Spacing::vertical(24));
+
+    download_ = new QNButton(QString(), QNButtonType::primary,
+                             [] { openUrl(downloadUrl(QStringLiteral("/download"))); }, body);
+    download_->setObjectName(QStringLiteral("goToDownload"));
+    download_->setFillWidth(true);
+    column->addWidget(download_);
+    setContent(body);
+
+    connect(&AuthProvider::instance(), &AuthProvider::changed, this, &NeedToUpgradeCard::rebuild);
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &NeedToUpgradeCard::rebuild);
+    rebuild();
+}
+
+QString NeedToUpgradeCard::upgradeText() {
+    const AuthProvider& auth = AuthProvider::instance();
+    const QString unknown = QStringLiteral("unknown");
+    return t().landing_page.you_are_using_quarnel_orlix_version_currentversion_but(
+        auth.currentVersion ? auth.currentVersion->version : unknown,
+        auth.latestVersion ? auth.latestVersion->version : unknown);
+}
+
+void NeedToUpgradeCard::rebuild() {
+    heading_->setText(t().landing_page.new_version_available);
+    text_->setText(upgradeText());
+    download_->setText(t().landing_page.go_to_download);
+    download_->setAccessibleName(t().landing_page.go_to_download);
+}
+
+}  // namespace quarnel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/components/qn_card.h"
+
+class QLabel;
+
+namespace quarnel {
+
+class QNButton;
+
+// The notice that a newer version must be installed before signing in.
+class NeedToUpgradeCard : public QNCard {
+    Q_OBJECT
+public:
+    explicit NeedToUpgradeCard(QWidget* parent = nullptr);
+
+    // The sentence with both versions ("unknown" for a missing one).
+    static QString upgradeText();
+
+public Q_SLOTS:
+    void rebuild();
+
+private:
+    QLabel* heading_;
+    QLabel* text_;
+    QNButton* download_;
+};
+
+}  // namespace quarnel
