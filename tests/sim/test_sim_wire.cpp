@@ -342,6 +342,29 @@ private Q_SLOTS:
         }
     }
 
+    void endOfInputStopsOnlyWhenAsked() {
+        SimProcess sim;  // started with --quit-on-eof
+        QVERIFY(sim.start());
+        sim.process().closeWriteChannel();
+        QVERIFY(sim.waitFor("STOPPED"));
+        QTRY_COMPARE_WITH_TIMEOUT(sim.process().state(), QProcess::NotRunning, 5000);
+        QCOMPARE(sim.process().exitCode(), 0);
+
+        // Without the switch (as when started in the background) it serves on.
+        QTemporaryDir dir(quarnel::test::scratchRoot() + "/eof-XXXXXX");
+        QProcess bg;
+        bg.setStandardInputFile(QProcess::nullDevice());
+        bg.start(SimProcess::program(), {"--quiet", "--rpc-path", dir.path() + "/q"});
+        QVERIFY(bg.waitForReadyRead(5000));
+        QVERIFY(bg.readLine().startsWith("READY"));
+        RawClient c;
+        QVERIFY(c.connectTo(dir.path() + "/q"));
+        QVERIFY(c.answerTo(c.request("get_service_info")));
+        bg.terminate();
+        QVERIFY(bg.waitForFinished(5000));
+        QCOMPARE(bg.exitCode(), 0);
+    }
+
     void answersToAGoneClientAreNotSentToTheNext() {
         SimProcess sim;
         QVERIFY(sim.start({"--latency-ms", "300"}));
