@@ -79,10 +79,16 @@ void QuarnelApplication::delayedReboot() {
     // reported as lost, and two timers would double the attempts each round.
     if (rebootPending_) return;
     rebootPending_ = true;
-    scheduler_(kRebootDelay, [this] {
+    scheduler_(kRebootDelay, [this, generation = rebootGeneration_] {
+        if (generation != rebootGeneration_) return;
         rebootPending_ = false;
         reboot();
     });
+}
+
+void QuarnelApplication::cancelDelayedReboot() {
+    ++rebootGeneration_;
+    rebootPending_ = false;
 }
 
 void QuarnelApplication::setAppCrash() {

@@ -24,6 +24,8 @@ public:
     AppShell* element() const { return element_; }
     void setScheduler(Scheduler scheduler) { scheduler_ = std::move(scheduler); }
     bool rebootPending() const { return rebootPending_; }
+    // Drops a scheduled reboot (the window is closing).
+    void cancelDelayedReboot();
 
     static QString cannotConnectText();
 
@@ -33,6 +35,7 @@ private:
     AppShell* element_ = nullptr;
     Scheduler scheduler_;
     bool rebootPending_ = false;
+    int rebootGeneration_ = 0;
 };
 
 }  // namespace quarnel

@@ -1,0 +1,500 @@
+#include "fake_service.h"
+
+#include "client/rpc_client.h"
+#include "config/config.h"
+#include "i18n/locale_settings.h"
+#include "state/app_router_provider.h"
+#include "state/auth_provider.h"
+#include "state/global_provider.h"
+#include "state/quarnel_application.h"
+#include "state/quarnel_preferences.h"
+#include "state/veiled_access_provider.h"
+#include "state/veiled_service_provider.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+using namespace quarnel;
+using quarnel::test::FakeService;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// Scheduled work is kept until the test fires it: no test sleeps through a reboot.
+struct ManualScheduler {
+    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> pending;
+    Scheduler get() {
+        return [this](std::chrono::milliseconds d, std::function<void()> fn) { pending.emplace_back(d, std::move(fn)); };
+    }
+    void fireAll() {
+        auto due = std::move(pending);
+        pending.clear();
+        for (auto& [delay, fn] : due) fn();
+    }
+};
+
+struct RecordingShell : AppShell {
+    int closed = 0;
+    void closeAllDialogs() override { ++closed; }
+};
+
+struct RecordingContext : ViewContext {
+    QStringList alerts;
+    int width = 600;
+    QSize resized;
+    void showAlert(const QString& message) override { alerts << message; }
+    int viewWidth() const override { return width; }
+    void resizeWindow(int w, int h) override { resized = QSize(w, h); }
+};
+
+template <typename T>
+T await(QCoro::Task<T>&& task) {
+    return QCoro::waitFor(std::move(task));
+}
+
+}  // namespace
+
+class TestState : public QObject {
+    Q_OBJECT
+
+    int serial_ = 0;
+    std::string base_;
+    std::unique_ptr<FakeService> service_;
+    ManualScheduler scheduler_;
+    RecordingShell shell_;
+    QString notifications_;
+
+    std::unique_ptr<FakeService> makeService() {
+        auto svc = std::make_unique<FakeService>(base_);
+        svc->answer("get_service_info", {{"preBootError", nullptr}, {"ciCommitSHA", Config::CI_COMMIT_SHA()}});
+        svc->answer("get_latest_version", {{"version", Config::version()}});
+        svc->answer("get_all_routes", {{"routes", Json::array()}});
+        svc->answer("get_route", {{"route", nullptr}});
+        svc->fail("get_platform_user_info", "platform", {{"platform_code", "ERR_AUTH_REQUIRED"}, {"message", ""}});
+        svc->answer("get_nodes_list", {{"list", Json::array()}});
+        svc->answer("get_user_services_accesses", {{"list", Json::array()}});
+        return svc;
+    }
+
+    // Boots against the current service and waits for the boot to finish.
+    void boot() {
+        auto task = QuarnelApplication::instance().boot(&shell_);
+        if (service_) QVERIFY(service_->serve());
+        await(std::move(task));
+    }
+
+    QStringList sentNotifications() const {
+        QFile f(notifications_);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    // A live privacy route in the table, learnt from the service's event.
+    void addPrivacyRoute(qint64 id, const std::string& status) {
+        service_->answer("get_route", {{"route", FakeService::route(id, status, true)}});
+        service_->sendEvent(FakeService::routeEvent(id, status));
+        QTRY_VERIFY(GlobalProvider::instance().getPrivacyRoute().has_value());
+        QTRY_COMPARE(int(GlobalProvider::instance().getPrivacyRoute()->status),
+                     int(*userRouteStatusFromWire(status)));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QuarnelPreferences::init();
+        QuarnelApplication::instance().setScheduler(scheduler_.get());
+        // A stand-in notifier on PATH records every notification.
+        const QString bin = QDir::temp().filePath("state-bin");
+        QDir().mkpath(bin);
+        notifications_ = bin + "/notifications.txt";
+        QFile script(bin + "/notify-send");
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\nprintf '%s|%s\\n' \"$1\" \"$2\" >> '%1'\n").arg(notifications_).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", bin.toLocal8Bit() + ":" + qgetenv("PATH"));
+    }
+
+    void init() {
+        base_ = (test::scratchRoot() + QString("/svc%1").arg(++serial_)).toStdString();
+        qputenv("QUARNEL_RPC_PATH", QByteArray::fromStdString(base_));
+        scheduler_.pending.clear();
+        QuarnelApplication::instance().cancelDelayedReboot();
+        shell_.closed = 0;
+        QFile::remove(notifications_);
+        LocaleSettings::instance().setLocale(AppLocale::en);
+        service_ = makeService();
+    }
+
+    void cleanup() {
+        // What a reboot does, without booting again.
+        RPCClient::instance().reset();
+        GlobalProvider::instance().reset();
+        AppRouterProvider::instance().reset();
+        AuthProvider::instance().reset();
+        VeiledAccessProvider::instance().reset();
+        VeiledServiceProvider::instance().reset();
+        QTest::qWait(20);  // let the old link wind down
+        service_.reset();
+    }
+
+    void missingServiceRetriesEveryFiveSecondsUntilItAppears() {
+        service_.reset();
+        boot();
+        QCOMPARE(GlobalProvider::instance().preBootError.value_or(""), QuarnelApplication::cannotConnectText());
+        QCOMPARE(scheduler_.pending.size(), size_t(1));
+        QCOMPARE(scheduler_.pending.front().first, std::chrono::milliseconds(5000));
+
+        scheduler_.fireAll();  // still nothing listening
+        QTRY_COMPARE(scheduler_.pending.size(), size_t(1));
+
+        service_ = makeService();
+        auto task = QuarnelApplication::instance().boot(&shell_);  // what the next retry runs
+        QVERIFY(service_->serve());
+        await(std::move(task));
+        QVERIFY(!GlobalProvider::instance().preBootError);
+        QCOMPARE(AppRouterProvider::instance().route, AppRoute::signin);
+        QCOMPARE(AuthProvider::instance().status, AuthStatus::loggedOut);
+    }
+
+    void commitIdentifierMustMatchExactly_data() {
+        QTest::addColumn<QString>("serviceSha");
+        QTest::newRow("other build") << "abcdef";
+        QTest::newRow("full 40 digits") << QString::fromStdString(Config::fullCommitSha());
+        QTest::newRow("empty") << "";
+    }
+    void commitIdentifierMustMatchExactly() {
+        QFETCH(QString, serviceSha);
+        if (serviceSha == QString::fromStdString(Config::CI_COMMIT_SHA())) QSKIP("build identifier is short");
+        service_->answer("get_service_info", {{"preBootError", nullptr}, {"ciCommitSHA", serviceSha.toStdString()}});
+        boot();
+        const QString ours = QString::fromStdString(Config::CI_COMMIT_SHA());
+        QCOMPARE(GlobalProvider::instance().preBootError.value_or(""),
+                 "The CI_COMMIT_SHA does not match\nValue of UI: " + ours + "\nValue of Service: " + serviceSha +
+                     "\nHint: you may need to restart the quarneld service.");
+        QVERIFY(scheduler_.pending.empty());  // no retry
+        QTest::qWait(50);
+        QCOMPARE(service_->count("get_all_routes"), 0);
+        QCOMPARE(service_->count("get_platform_user_info"), 0);
+    }
+
+    void servicePreBootErrorStopsStartButLoadsTheTable() {
+        service_->answer("get_service_info",
+                         {{"preBootError", "Network adapter missing"}, {"ciCommitSHA", Config::CI_COMMIT_SHA()}});
+        boot();
+        QCOMPARE(GlobalProvider::instance().preBootError.value_or(""), QString("Network adapter missing"));
+        QVERIFY(scheduler_.pending.empty());
+        QTRY_COMPARE(service_->count("get_all_routes"), 1);
+        QCOMPARE(service_->count("get_platform_user_info"), 0);
+        QCOMPARE(AppRouterProvider::instance().route, AppRoute::loading);
+    }
+
+    void signedInUserOpensPrivacyAccess() {
+        service_->answer("get_platform_user_info", FakeService::user("Ada"));
+        boot();
+        QCOMPARE(AppRouterProvider::instance().route, AppRoute::veiledAccess);
+        QCOMPARE(AuthProvider::instance().status, AuthStatus::loggedIn);
+        QCOMPARE(AuthProvider::instance().user->name, QString("Ada"));
+    }
+
+    void newerLatestVersionMeansMustUpgrade_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("signed in") << true;
+    }
+    void newerLatestVersionMeansMustUpgrade() {
+        QFETCH(bool, signedIn);
+        service_->answer("get_latest_version", {{"version", "99.0.0"}});
+        if (signedIn) service_->answer("get_platform_user_info", FakeService::user("Ada"));
+        boot();
+        QCOMPARE(AuthProvider::instance().status, AuthStatus::mustUpgrade);
+        QVERIFY(!AuthProvider::instance().user);
+        QCOMPARE(AuthProvider::instance().latestVersion->version, QString("99.0.0"));
+        QCOMPARE(AppRouterProvider::instance().route, signedIn ? AppRoute::veiledAccess : AppRoute::signin);
+    }
+
+    void lostLinkShowsCrashClosesDialogsAndBootsAgain() {
+        service_->answer("get_platform_user_info", FakeService::user("Ada"));
+        boot();
+        addPrivacyRoute(4, "ROUTE_ACTIVE");
+        LocaleSettings::instance().setLocale(AppLocale::de);
+
+        service_->peer().hangUp();
+        QTRY_COMPARE(shell_.closed, 1);
+        QCOMPARE(GlobalProvider::instance().preBootError.value_or(""),
+                 t().error.lost_connection_to_quarneld_service_maybe_it_crashed_p);
+        QCOMPARE(AppRouterProvider::instance().route, AppRoute::loading);
+        QCOMPARE(scheduler_.pending.size(), size_t(1));
+
+        service_.reset();  // the old peer removes its socket files
+        service_ = makeService();
+        scheduler_.fireAll();  // the reboot resets every object, then boots
+        QVERIFY(GlobalProvider::instance().routes().empty());
+        QCOMPARE(AuthProvider::instance().status, AuthStatus::notReady);
+        QVERIFY(service_->serve());
+        QTRY_COMPARE(AppRouterProvider::instance().route, AppRoute::signin);
+        QVERIFY(!GlobalProvider::instance().preBootError);
+    }
+
+    void routeTableFollowsEventsAndNotifiesOnlyWhenSignedIn() {
+        boot();  // signed out
+        service_->answer("get_route", {{"route", FakeService::route(9, "PENDING_START", false,
+                                                                    FakeService::access("s1", "Wiki", true))}});
+        service_->sendEvent(FakeService::routeEvent(9, "PENDING_START"));
+        QTRY_VERIFY(GlobalProvider::instance().isAnyServiceActive());
+        QTest::qWait(100);
+        QVERIFY(sentNotifications().isEmpty());
+
+        AuthProvider::instance().setStatus(AuthStatus::loggedIn);
+        LocaleSettings::instance().setLocale(AppLocale::fr);
+        service_->answer("get_route", {{"route", nullptr}});  // the service no longer knows it
+        QSignalSpy serviceChanged(&VeiledServiceProvider::instance(), &VeiledServiceProvider::changed);
+        service_->sendEvent(FakeService::routeEvent(9, "ROUTE_INACTIVE"));
+        QTRY_VERIFY(!GlobalProvider::instance().isAnyServiceActive());
+        QVERIFY(serviceChanged.count() >= 1);
+        QTRY_COMPARE(sentNotifications(), QStringList{"Quarnel Orlix|" + t().status.status_status(t().status.disconnected)});
+    }
+
+    void tableKeepsFirstInsertionOrder() {
+        service_->answer("get_all_routes",
+                         {{"routes", Json::array({FakeService::route(1, "ROUTE_ACTIVE", true),
+                                                  FakeService::route(2, "PENDING_START", true)})}});
+        boot();
+        QTRY_COMPARE(GlobalProvider::instance().routes().size(), size_t(2));
+        service_->answer("get_route", {{"route", FakeService::route(1, "PENDING_STOP", true)}});
+        service_->sendEvent(FakeService::routeEvent(1, "PENDING_STOP"));
+        QTRY_COMPARE(GlobalProvider::instance().getPrivacyRoute()->status, UserRouteStatus::PENDING_STOP);
+        QCOMPARE(GlobalProvider::instance().getPrivacyRoute()->id, qint64(1));
+    }
+
+    void navigationGuard() {
+        boot();
+        auto& router = AppRouterProvider::instance();
+        router.navigateTo(AppRoute::veiledAccess);
+        QSignalSpy spy(&router, &AppRouterProvider::changed);
+        router.navigateTo(AppRoute::veiledAccess);  // same route: nothing, even with a live route later
+        QCOMPARE(spy.count(), 0);
+
+        addPrivacyRoute(3, "ROUTE_ACTIVE");
+        router.navigateTo(AppRoute::veiledAccess);
+        QCOMPARE(spy.count(), 0);
+        try {
+            router.navigateTo(AppRoute::veiledServices);
+            QFAIL("navigation was not refused");
+        } catch (const NavigateError& e) {
+            QCOMPARE(e.message, QString("Please firstly disconnect"));
+        }
+        QCOMPARE(router.route, AppRoute::veiledAccess);
+        router.navigateTo(AppRoute::loading, true);
+        QCOMPARE(router.route, AppRoute::loading);
+    }
+
+    void leavingServicesWithAnInactiveTunnelListedIsRefused() {
+        service_->answer("get_all_routes", {{"routes", Json::array({FakeService::route(
+                                                           5, "ROUTE_INACTIVE", false, FakeService::access("s1", "Wiki", false))})}});
+        boot();
+        QTRY_VERIFY(GlobalProvider::instance().isAnyServiceActive());
+        auto& router = AppRouterProvider::instance();
+        router.navigateTo(AppRoute::veiledServices);
+        QVERIFY_THROWS_EXCEPTION(NavigateError, router.navigateTo(AppRoute::veiledAccess));
+    }
+
+    void enteringPrivacyAccessReloadsTheSwitches() {
+        QuarnelPreferences::setAutoReconnect(true);
+        QuarnelPreferences::setKillSwitch(true);
+        auto& access = VeiledAccessProvider::instance();
+        access.isReady = true;
+        access.customNodes = true;
+        AppRouterProvider::instance().navigateTo(AppRoute::veiledAccess, true);
+        QVERIFY(!access.isReady);
+        QVERIFY(!access.customNodes);
+        QVERIFY(access.autoReconnect);
+        QVERIFY(access.killSwitch);
+    }
+
+    void autoRetryAndKillSwitchAreStored() {
+        auto& access = VeiledAccessProvider::instance();
+        access.setAutoRetry(true);
+        access.setKillSwitch(true);
+        QVERIFY(QuarnelPreferences::getKillSwitch());
+        access.setAutoRetry(true);  // does not touch the kill switch
+        QVERIFY(access.killSwitch);
+        access.setAutoRetry(false);
+        QVERIFY(!access.autoReconnect);
+        QVERIFY(!access.killSwitch);
+        QVERIFY(!QuarnelPreferences::getAutoReconnect());
+        QVERIFY(!QuarnelPreferences::getKillSwitch());
+    }
+
+    void duplicatedNodesAreRefusedWithoutSending() {
+        boot();
+        service_->clearLog();
+        auto& access = VeiledAccessProvider::instance();
+        access.setNodeConstraint(NodeRole::pu1, {std::nullopt, QString("10.1.0.1")});
+        access.setNodeConstraint(NodeRole::slave, {std::nullopt, QString("10.1.0.1")});
+        RecordingContext context;
+        await(access.connectOrDisconnect(&context));
+        QCOMPARE(context.alerts, QStringList{"Error: You have duplicated nodes"});
+        QTest::qWait(50);
+        QVERIFY(service_->procedures().empty());
+
+        // Same country at two positions is not a duplicate.
+        access.routeConstraint = {};
+        access.setNodeConstraint(NodeRole::pu1, {QString("DE"), std::nullopt});
+        access.setNodeConstraint(NodeRole::pu2, {QString("DE"), std::nullopt});
+        service_->answer("do_route_start", {{"routeId", 12}});
+        await(access.connectOrDisconnect(&context));
+        QCOMPARE(context.alerts.size(), 1);
+        QCOMPARE(service_->procedures(), (std::vector<std::string>{"do_set_connection_settings", "do_route_start"}));
+        const Json start = service_->bodiesOf("do_route_start").front();
+        QVERIFY(start["mode"] == "privacy");
+        QVERIFY(start["routeConstraint"]["pu2"]["country"] == "DE");
+    }
+
+    void refusedPrivacyStartBecomesTheAlert_data() {
+        QTest::addColumn<QString>("errorClass");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("network layer") << "sdk" << R"({"code":3,"message":"No route to the exit node"})"
+                                       << "Error: No route to the exit node";
+        QTest::newRow("platform") << "platform" << R"({"platform_code":"ERR_NETWORK","message":""})"
+                                  << "Error: Network error, please check your internet connection.";
+    }
+    void refusedPrivacyStartBecomesTheAlert() {
+        QFETCH(QString, errorClass);
+        QFETCH(QString, data);
+        QFETCH(QString, alert);
+        boot();
+        service_->fail("do_route_start", errorClass.toStdString(), Json::parse(data.toStdString()));
+        RecordingContext context;
+        await(VeiledAccessProvider::instance().connectOrDisconnect(&context));
+        QCOMPARE(context.alerts, QStringList{alert});
+        QVERIFY(GlobalProvider::instance().routes().empty());
+    }
+
+    void pressingWhileStartingStopsEveryRoute() {
+        service_->answer("get_platform_user_info", FakeService::user("Ada"));
+        boot();
+        addPrivacyRoute(7, "PENDING_START");
+        service_->answer("get_all_routes", {{"routes", Json::array({FakeService::route(7, "PENDING_START", true),
+                                                                    FakeService::route(8, "ROUTE_ACTIVE", false,
+                                                                                       FakeService::access("s1", "Wiki", true))})}});
+        service_->clearLog();
+        RecordingContext context;
+        await(VeiledAccessProvider::instance().connectOrDisconnect(&context));
+        QVERIFY(context.alerts.isEmpty());
+        std::vector<qint64> stopped;
+        for (const Json& body : service_->bodiesOf("do_route_stop")) stopped.push_back(body["routeId"].get<qint64>());
+        std::sort(stopped.begin(), stopped.end());
+        QCOMPARE(stopped, (std::vector<qint64>{7, 8}));
+        QCOMPARE(service_->count("do_route_start"), 0);
+    }
+
+    void fetchDataBuildsPoolsAndKeepsConstraintOnlyWhileLive() {
+        service_->on("get_nodes_list", [](const Json& body) {
+            const std::string type = body["type"];
+            Json list = Json::array();
+            if (type == "pu") {
+                list.push_back(FakeService::node("a", "10.1.0.1", "DE", 52.5, 13.4));
+                list.push_back(FakeService::node("b", "10.1.0.2", "FR", 48.8, 2.3));
+                list.push_back(FakeService::node("c", "10.1.0.9", "DE", 50.1, 8.6));
+            } else if (type == "master") {
+                list.push_back(FakeService::node("d", "10.2.0.1", "NL", 52.3, 4.9));
+                list.push_back(FakeService::node("a", "10.1.0.1", "DE", 52.5, 13.4));
+            } else {
+                list.push_back(FakeService::node("e", "10.3.0.1", "US", 40.7, -74.0));
+            }
+            return FakeService::Answer{{{"list", list}}, {}, {}};
+        });
+        boot();
+        auto& access = VeiledAccessProvider::instance();
+        access.setNodeConstraint(NodeRole::far, {QString("US"), std::nullopt});
+        await(access.fetchData());
+        QVERIFY(access.isReady);
+        QCOMPARE(access.nodes.size(), 5);  // 10.1.0.1 once
+        QCOMPARE(access.getCountryPool(NodeRole::pu2), (QStringList{"DE", "FR"}));
+        QCOMPARE(access.getCountryPool(NodeRole::master), (QStringList{"NL", "DE"}));
+        QCOMPARE(access.getNodePool(NodeRole::slave).size(), 3);
+        QCOMPARE(access.routeConstraint, QuarnelRouteConstraint{});  // no live route: discarded
+        QCOMPARE(access.getNodeByIP("192.0.2.1").country, QString("unknown"));
+        QCOMPARE(access.getNodeByIP("192.0.2.1").address, QString("192.0.2.1"));
+
+        access.setNodeConstraint(NodeRole::far, {QString("US"), std::nullopt});
+        addPrivacyRoute(2, "ROUTE_ACTIVE");
+        await(access.fetchData());
+        QCOMPARE(access.routeConstraint.pr.country.value_or(""), QString("US"));
+        QCOMPARE(access.getConnectedNodeIP(NodeRole::master).value_or(""), QString("10.2.0.1"));
+        QCOMPARE(access.getNodeRole(access.getNodeByIP("10.1.0.3")), std::optional<NodeRole>(NodeRole::slave));
+    }
+
+    void mapToggleFollowsTheViewWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QSize>("resized");
+        QTest::newRow("800 is too small") << 800 << QSize(1200, 720);
+        QTest::newRow("801 shows the map") << 801 << QSize(600, 720);
+    }
+    void mapToggleFollowsTheViewWidth() {
+        QFETCH(int, width);
+        QFETCH(QSize, resized);
+        RecordingContext context;
+        context.width = width;
+        VeiledAccessProvider::instance().toggleMap(&context);
+        QCOMPARE(context.resized, resized);
+    }
+
+    void tunnelStartAndStop() {
+        const Json wiki = FakeService::access("s1", "Wiki", true);
+        service_->answer("get_user_services_accesses", {{"list", Json::array({wiki})}});
+        boot();
+        auto& services = VeiledServiceProvider::instance();
+        await(services.fetchData());
+        QVERIFY(services.isReady);
+        QCOMPARE(services.accesses.size(), 1);
+
+        service_->answer("do_route_start", {{"routeId", 31}});
+        RecordingContext context;
+        await(services.connectOrDisconnect(&context, services.accesses.front()));
+        QVERIFY(service_->bodiesOf("do_route_start").front()["service"] == wiki);
+
+        service_->answer("get_route", {{"route", FakeService::route(31, "PENDING_START", false, wiki)}});
+        service_->sendEvent(FakeService::routeEvent(31, "PENDING_START"));
+        QTRY_VERIFY(GlobalProvider::instance().getServiceRoutes().contains("s1"));
+        await(services.connectOrDisconnect(&context, services.accesses.front()));
+        QVERIFY(service_->bodiesOf("do_route_stop").front()["routeId"] == 31);
+        QVERIFY(context.alerts.isEmpty());
+    }
+
+    void refusedTunnelStart_data() {
+        QTest::addColumn<QString>("errorClass");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("network layer") << "sdk" << R"({"code":2,"message":"Tunnel refused"})" << "Error: Tunnel refused";
+        QTest::newRow("platform") << "platform" << R"({"platform_code":"ERR_NETWORK","message":"x"})"
+                                  << "Unknown error, please try again.";
+    }
+    void refusedTunnelStart() {
+        QFETCH(QString, errorClass);
+        QFETCH(QString, data);
+        QFETCH(QString, alert);
+        boot();
+        service_->fail("do_route_start", errorClass.toStdString(), Json::parse(data.toStdString()));
+        RecordingContext context;
+        await(VeiledServiceProvider::instance().connectOrDisconnect(
+            &context, QuarnelTenantAccess::fromJson(FakeService::access("s2", "Git", true))));
+        QCOMPARE(context.alerts, QStringList{alert});
+    }
+
+    void failedAccessListKeepsTheSpinner() {
+        boot();
+        service_->fail("get_user_services_accesses", "platform", {{"platform_code", "ERR_NETWORK"}, {"message", ""}});
+        await(VeiledServiceProvider::instance().fetchData());
+        QVERIFY(!VeiledServiceProvider::instance().isReady);
+    }
+};
+
+QTEST_MAIN(TestState)
+#include "test_state.moc"
