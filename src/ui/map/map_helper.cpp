@@ -4,7 +4,6 @@
 #include <cmath>
 #include <stdexcept>
 #include <cstdint>
-#include <unordered_map>
 
 namespace quarnel {
 
@@ -69,17 +68,39 @@ std::vector<std::vector<int>> groupIndicesIndexed(const std::vector<QPointF>& po
     auto cellOf = [distance](double v) {
         return std::int64_t(std::clamp(std::floor(v / distance), -kLimit, kLimit));
     };
+    // Column-major keys: the three cells of one column around a row are adjacent.
     auto key = [](std::int64_t cx, std::int64_t cy) {
         return (std::uint64_t(cx + (std::int64_t(1) << 31)) << 32) |
                std::uint32_t(cy + (std::int64_t(1) << 31));
     };
-    std::unordered_map<std::uint64_t, std::vector<int>> grid;
-    grid.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        const QPointF& p = points[i];
-        if (std::isfinite(p.x()) && std::isfinite(p.y()) && distance > 0)
-            grid[key(cellOf(p.x()), cellOf(p.y()))].push_back(i);  // ascending per cell
+    auto usable = [distance](const QPointF& p) {
+        return distance > 0 && std::isfinite(p.x()) && std::isfinite(p.y());
+    };
+    struct Entry {
+        std::uint64_t key;
+        int index;
+        bool operator<(const Entry& o) const { return key != o.key ? key < o.key : index < o.index; }
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        if (usable(points[i])) entries.push_back({key(cellOf(points[i].x()), cellOf(points[i].y())), i});
+    std::sort(entries.begin(), entries.end());
+    // Cells as ranges of `order`, points in list order; `cellEnd` shrinks as points
+    // are taken, so taken points are skipped only once.
+    std::vector<int> order(entries.size());
+    std::vector<std::uint64_t> cellKey;
+    std::vector<int> cellBegin, cellEnd;
+    for (size_t e = 0; e < entries.size(); ++e) {
+        order[e] = entries[e].index;
+        if (cellKey.empty() || cellKey.back() != entries[e].key) {
+            cellKey.push_back(entries[e].key);
+            cellBegin.push_back(int(e));
+            cellEnd.push_back(int(e));
+        }
+        ++cellEnd.back();
     }
+
     std::vector<char> taken(n, 0);
     std::vector<std::vector<int>> clusters;
     std::vector<int> found;
@@ -89,18 +110,22 @@ std::vector<std::vector<int>> groupIndicesIndexed(const std::vector<QPointF>& po
         taken[seed] = 1;
         for (size_t k = 0; k < cluster.size(); ++k) {
             const QPointF& member = points[cluster[k]];
-            if (!std::isfinite(member.x()) || !std::isfinite(member.y()) || distance <= 0) continue;
+            if (!usable(member)) continue;
             const std::int64_t cx = cellOf(member.x()), cy = cellOf(member.y());
             found.clear();
             for (std::int64_t gx = cx - 1; gx <= cx + 1; ++gx) {
-                for (std::int64_t gy = cy - 1; gy <= cy + 1; ++gy) {
-                    auto cell = grid.find(key(gx, gy));
-                    if (cell == grid.end()) continue;
-                    auto& indices = cell->second;
-                    // Drop points taken since the cell was last visited.
-                    std::erase_if(indices, [&taken](int j) { return taken[j] != 0; });
-                    for (int j : indices)
+                const std::uint64_t last = key(gx, cy + 1);
+                auto c = size_t(std::lower_bound(cellKey.begin(), cellKey.end(), key(gx, cy - 1)) -
+                                cellKey.begin());
+                for (; c < cellKey.size() && cellKey[c] <= last; ++c) {
+                    int end = cellBegin[c];
+                    for (int s = cellBegin[c]; s < cellEnd[c]; ++s) {
+                        const int j = order[size_t(s)];
+                        if (taken[j]) continue;
+                        order[size_t(end++)] = j;  // keeps list order
                         if (close(member, points[j], distance)) found.push_back(j);
+                    }
+                    cellEnd[c] = end;
                 }
             }
             // The plain walk meets them in list order.

@@ -1,3 +1,5 @@
+#include "ui/components/circle.h"
+#include "ui/components/label.h"
 #include "ui/map/map_marker.h"
 #include "ui/map/map_node.h"
 #include "ui/map/map_transform_controller.h"
@@ -114,6 +116,27 @@ private slots:
         }
         QCOMPARE(MapPointDisplay(p, std::nullopt, {}).box(), QRectF(-7.5, -7.5, 15, 15));
         QCOMPARE(MapPointDisplay(std::nullopt, g, {}).box(), QRectF(0.5 - 20, 0.5 - 20, 40, 40));
+    }
+
+    // The marker pieces as widgets: an empty label takes no space; a label's box sits
+    // at its distances from the parent's left and bottom edges; a disc is 2r square.
+    void labelAndCircleWidgets() {
+        QWidget parent;
+        parent.resize(200, 100);
+        Label empty(QString(), 12, 10, &parent);
+        QCOMPARE(empty.size(), QSize(0, 0));
+        QVERIFY(empty.isHidden());
+        Label label(QStringLiteral("Master"), 12, 10, &parent);
+        const QSizeF box = Label::boxSize(QStringLiteral("Master"));
+        QVERIFY(box.width() > 10 && box.height() > 10);
+        QCOMPARE(label.x() + Label::kShadowMargin, 12.0);
+        QCOMPARE(label.y() + label.height() - Label::kShadowMarginBottom, 90.0);
+        parent.show();
+        parent.resize(200, 300);
+        QCOMPARE(label.y() + label.height() - Label::kShadowMarginBottom, 290.0);
+        const Circle circle(7.5, Qt::blue);
+        QCOMPARE(circle.size(), QSize(15, 15));
+        QCOMPARE(Circle(20, Qt::blue, QStringLiteral("3"), 18.6).size(), QSize(40, 40));
     }
 
     // The layer places nodes through the transform and regroups when it changes.

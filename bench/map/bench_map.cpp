@@ -1,0 +1,125 @@
+// Map marker benchmarks: grouping (plain walk vs grid index), marker layer rebuild,
+// and outline repaints during a pan. Prints `name: value` lines.
+#include "ui/map/map_marker.h"
+#include "ui/map/map_transform_controller.h"
+#include "ui/map/qn_map.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace quarnel;
+
+namespace {
+
+QList<MapNode> makeNodes(int count, quint32 seed) {
+    // Most nodes near a few dozen hubs, the rest anywhere on the map.
+    QRandomGenerator random(seed);
+    QList<QPointF> hubs;
+    for (int i = 0; i < 40; ++i)
+        hubs.append({random.generateDouble() * 120 - 50, random.generateDouble() * 340 - 165});
+    QList<MapNode> nodes;
+    for (int i = 0; i < count; ++i) {
+        double lat, lon;
+        if (i % 4 == 0) {
+            lat = random.generateDouble() * 130 - 55;
+            lon = random.generateDouble() * 350 - 169;
+        } else {
+            const QPointF hub = hubs[int(random.bounded(hubs.size()))];
+            lat = hub.x() + (random.generateDouble() - 0.5) * 8;
+            lon = hub.y() + (random.generateDouble() - 0.5) * 8;
+        }
+        nodes.append({lat, lon, QString(), i});
+    }
+    return nodes;
+}
+
+// Median of `runs` timings of `work`, in milliseconds.
+double medianMs(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+QTransform initialTransform(double scale = 4) {
+    QTransform t;
+    t.scale(scale, scale);
+    t.translate(-420, -225);
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const MapAttributes attributes;
+    int failures = 0;
+
+    // Grouping of 5,000 points, at the initial scale and zoomed out.
+    for (double scale : {4.0, 1.0}) {
+        const QList<MapNode> nodes = makeNodes(5000, 11);
+        std::vector<QPointF> points;
+        const QTransform t = initialTransform(scale);
+        for (const MapNode& n : nodes)
+            points.push_back(t.map(attributes.latLongToPixels({n.latitude, n.longitude}, 1009, 651)));
+        std::vector<std::vector<int>> plain, indexed;
+        const double plainMs = medianMs(3, [&] { plain = groupIndicesPlain(points, 17.0); });
+        const double indexedMs = medianMs(15, [&] { indexed = groupIndicesIndexed(points, 17.0); });
+        const bool same = plain == indexed;
+        failures += same ? 0 : 1;
+        const int tag = int(scale);
+        std::printf("grouping_5000_scale%d_clusters: %zu\n", tag, plain.size());
+        std::printf("grouping_5000_scale%d_identical: %s\n", tag, same ? "yes" : "NO");
+        std::printf("grouping_5000_scale%d_plain_ms: %.3f\n", tag, plainMs);
+        std::printf("grouping_5000_scale%d_grid_ms: %.3f\n", tag, indexedMs);
+        std::printf("grouping_5000_scale%d_speedup: %.1f\n", tag, plainMs / indexedMs);
+    }
+
+    // Rebuilding the marker layer for one transform change, 2,000 nodes.
+    {
+        MapTransformController transform;
+        transform.setValue(initialTransform());
+        QNMapMarker layer(makeNodes(2000, 5), attributes, &transform, 1009, 651, {}, {});
+        int step = 0;
+        const double ms = medianMs(51, [&] {
+            transform.setValue(transform.value() * QTransform::fromTranslate(++step % 2 ? 1 : -1, 0));
+        });
+        std::printf("marker_rebuild_2000_ms: %.3f\n", ms);
+        std::printf("marker_rebuild_2000_markers: %zu\n", layer.displays().size());
+    }
+
+    // Panning moves the cached outline; it is painted once.
+    {
+        QNMap map(makeNodes(2000, 5));
+        map.resize(820, 650);
+        map.show();
+        QElapsedTimer wait;
+        wait.start();
+        while (!(map.windowHandle() && map.windowHandle()->isExposed()) && wait.elapsed() < 5000)
+            QApplication::processEvents();
+        map.repaint();
+        const int before = map.outlinePaintCount();
+        const double frameMs = medianMs(60, [&] {
+            map.setTransform(map.transform() * QTransform::fromTranslate(-3, -2));
+            map.repaint();
+        });
+        const int during = map.outlinePaintCount() - before;
+        failures += during == 0 ? 0 : 1;
+        std::printf("pan_outline_paints_before: %d\n", before);
+        std::printf("pan_outline_paints_during_60_frames: %d\n", during);
+        std::printf("pan_frame_2000_nodes_ms: %.3f\n", frameMs);
+    }
+    return failures == 0 ? 0 : 1;
+}
