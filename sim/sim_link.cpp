@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 
+#include <cerrno>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +20,15 @@ bool somethingListens(const QString& path) {
     const bool up = probe.waitForConnected(300);
     probe.abort();
     return up;
+}
+
+// A connection whose peer has already closed, though Qt has not noticed yet
+// (for example a start-up probe of another service instance).
+bool peerGone(QLocalSocket* s) {
+    if (s->state() != QLocalSocket::ConnectedState) return true;
+    char c;
+    const ssize_t n = ::recv(static_cast<int>(s->socketDescriptor()), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 constexpr qsizetype kMaxLineUnits = 8 * 1024 * 1024;
@@ -137,8 +148,8 @@ void SimLink::maybeFinishDrop() {
 
 void SimLink::onTxConnection() {
     while (QLocalSocket* s = tx_.nextPendingConnection()) {
-        if (txSock_ && txSock_->state() == QLocalSocket::ConnectedState) {
-            s->abort();
+        if (txSock_ && !replaceIfGone(txSock_)) {
+            s->abort();  // busy: one client at a time
             s->deleteLater();
             continue;
         }
@@ -154,8 +165,8 @@ void SimLink::onTxConnection() {
 
 void SimLink::onRxConnection() {
     while (QLocalSocket* s = rx_.nextPendingConnection()) {
-        if (rxSock_ && rxSock_->state() == QLocalSocket::ConnectedState) {
-            s->abort();
+        if (rxSock_ && !replaceIfGone(rxSock_)) {
+            s->abort();  // busy: one client at a time
             s->deleteLater();
             continue;
         }
@@ -169,6 +180,19 @@ void SimLink::onRxConnection() {
         updateLinkState();
         onRxReadyRead();
     }
+}
+
+bool SimLink::replaceIfGone(QPointer<QLocalSocket>& current) {
+    if (!peerGone(current)) return false;
+    if (linkUp_) {
+        resetClient();  // the whole previous client is gone
+    } else if (QLocalSocket* old = current.data()) {
+        current = nullptr;
+        old->disconnect(this);
+        old->abort();
+        old->deleteLater();
+    }
+    return true;
 }
 
 void SimLink::onRxReadyRead() {

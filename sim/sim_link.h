@@ -51,6 +51,8 @@ private:
     void onRxConnection();
     void onRxReadyRead();
     void onSocketGone();
+    // True when `current` turned out dead and was let go.
+    bool replaceIfGone(QPointer<QLocalSocket>& current);
     void writePending();
     void maybeFinishDrop();
     void resetClient();
