@@ -56,7 +56,7 @@ QByteArray encodeLineUtf16Le(QStringView text) {
     auto* out = reinterpret_cast<char16_t*>(bytes.data());
     const char16_t* in = text.utf16();
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        std::memcpy(out, in, static_cast<std::size_t>(text.size()) * 2);
+        if (!text.isEmpty()) std::memcpy(out, in, static_cast<std::size_t>(text.size()) * 2);
     } else {
         for (qsizetype i = 0; i < text.size(); ++i) out[i] = qToLittleEndian(in[i]);
     }

@@ -15,8 +15,6 @@ using quarnel::test::TestPeer;
 
 namespace {
 
-QByteArray utf16le(const QString& s) { return TestPeer::wire(s).chopped(4); }
-
 int entriesIn(const char* dir) { return int(QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()); }
 int threadCount() { return entriesIn("/proc/self/task"); }
 int fdCount() { return entriesIn("/proc/self/fd"); }
