@@ -21,7 +21,8 @@ namespace {
 
 const QColor kSea(0xAD, 0xD8, 0xE6);
 const QColor kLand(0xF8, 0xF8, 0xFF);
-// The cached outline is at most this many device pixels wide; deeper zooms enlarge it.
+// The whole-map picture is at most this many device pixels wide; deeper zooms
+// use a picture of the visible part.
 constexpr double kMaxOutlineWidth = 4096;
 // One wheel notch (120) zooms by 2^(1/4).
 constexpr double kWheelNotchesPerDoubling = 4 * 120;
@@ -58,10 +59,7 @@ QNMap::QNMap(QList<MapNode> nodes, MapPointAction onPoint, MapGroupAction onGrou
 
     refineOutline_.setSingleShot(true);
     refineOutline_.setInterval(150);
-    connect(&refineOutline_, &QTimer::timeout, this, [this] {
-        renderOutline(wantedCacheScale());
-        update();
-    });
+    connect(&refineOutline_, &QTimer::timeout, this, &QNMap::refine);
 
     setMouseTracking(false);
     grabGesture(Qt::PinchGesture);
@@ -137,19 +135,64 @@ void QNMap::renderOutline(double cacheScale) {
     ++outlinePaints_;
 }
 
+bool QNMap::detailNeeded() const {
+    return scale() * devicePixelRatioF() > wantedCacheScale() * 1.01;
+}
+
+bool QNMap::detailCoversView() const {
+    if (detail_.isNull() || std::abs(scale() * devicePixelRatioF() / detailScale_ - 1) > 1e-9)
+        return false;
+    const QRectF map(0, 0, attributes().mapWidth, attributes().mapHeight);
+    const QRectF visible = transform_->value().inverted().mapRect(QRectF(rect())) & map;
+    return detailArea_.contains(visible);
+}
+
+void QNMap::renderDetail() {
+    const double s = scale() * devicePixelRatioF();
+    const QRectF map(0, 0, attributes().mapWidth, attributes().mapHeight);
+    const QRectF visible = transform_->value().inverted().mapRect(QRectF(rect()));
+    // Half a view of margin on every side, so short pans reuse the picture.
+    const QRectF area = visible.adjusted(-visible.width() / 2, -visible.height() / 2,
+                                         visible.width() / 2, visible.height() / 2) & map;
+    if (area.isEmpty()) return;
+    QPixmap pixmap(int(std::ceil(area.width() * s)), int(std::ceil(area.height() * s)));
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.scale(s, s);
+    p.translate(-area.topLeft());
+    outlinePainter_.paint(this, &p, map.size());
+    p.end();
+    detail_ = std::move(pixmap);
+    detailArea_ = area;
+    detailScale_ = s;
+    ++outlinePaints_;
+}
+
+void QNMap::refine() {
+    if (std::abs(wantedCacheScale() / outlineScale_ - 1) > 0.01) renderOutline(wantedCacheScale());
+    if (detailNeeded() && !detailCoversView()) renderDetail();
+    if (!detailNeeded()) detail_ = QPixmap();
+    update();
+}
+
 void QNMap::paintEvent(QPaintEvent*) {
-    const double wanted = wantedCacheScale();
-    if (outline_.isNull()) {
-        renderOutline(wanted);
-    } else if (std::abs(wanted / outlineScale_ - 1) > 0.01 && !refineOutline_.isActive()) {
-        refineOutline_.start();
-    }
+    if (outline_.isNull()) renderOutline(wantedCacheScale());
+    const bool detail = detailNeeded() && detailCoversView();
+    const bool stale = std::abs(wantedCacheScale() / outlineScale_ - 1) > 0.01 ||
+                       (detailNeeded() && !detail);
+    if (stale && !refineOutline_.isActive()) refineOutline_.start();
     QPainter painter(this);
     painter.fillRect(rect(), kSea);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setTransform(transform_->value());
-    painter.scale(1 / outlineScale_, 1 / outlineScale_);
-    painter.drawPixmap(0, 0, outline_);
+    if (detail) {
+        painter.translate(detailArea_.topLeft());
+        painter.scale(1 / detailScale_, 1 / detailScale_);
+        painter.drawPixmap(0, 0, detail_);
+    } else {
+        painter.scale(1 / outlineScale_, 1 / outlineScale_);
+        painter.drawPixmap(0, 0, outline_);
+    }
 }
 
 void QNMap::resizeEvent(QResizeEvent* event) {

@@ -66,6 +66,11 @@ private:
     QTransform clamped(const QTransform& transform) const;
     double wantedCacheScale() const;
     void renderOutline(double cacheScale);
+    // Past the whole-map picture's resolution: the visible part with a margin.
+    bool detailNeeded() const;
+    bool detailCoversView() const;
+    void renderDetail();
+    void refine();
     void tapAt(const QPointF& position, const QPointF& globalPosition);
     bool handleGesture(QGestureEvent* event);
 
@@ -75,7 +80,10 @@ private:
     SimpleMapPainter outlinePainter_;
     QPixmap outline_;
     double outlineScale_ = 0.0;  // nominal-to-pixmap scale of the cached outline
-    QTimer refineOutline_;       // re-renders the outline once zooming pauses
+    QPixmap detail_;
+    QRectF detailArea_;          // nominal map area that detail_ covers
+    double detailScale_ = 0.0;
+    QTimer refineOutline_;       // re-renders the outline once zooming or panning pauses
     int outlinePaints_ = 0;
     bool pressed_ = false;
     bool dragging_ = false;

@@ -179,6 +179,13 @@ private slots:
         QVERIFY(whole.save(outputDir() + "/map_zoomed_out.png"));
         const QPointF sahara = map.markerLayer()->mapPosition({23.0, 12.0});
         QCOMPARE(whole.pixelColor(sahara.toPoint()), QColor(0xF8, 0xF8, 0xFF));
+        // Deepest zoom, over the Alps.
+        map.zoomAt(map.markerLayer()->mapPosition({46.5, 9.0}), 1000);
+        map.setTransform(map.transform() * QTransform::fromTranslate(
+            410 - map.markerLayer()->mapPosition({46.5, 9.0}).x(),
+            325 - map.markerLayer()->mapPosition({46.5, 9.0}).y()));
+        QTest::qWait(250);
+        QVERIFY(map.grab().toImage().save(outputDir() + "/map_zoomed_in.png"));
     }
 };
 
