@@ -13,12 +13,21 @@ if [ ! -x "$sim" ]; then echo "quarneld-sim is not built yet (the simulator is s
 if [ ! -x "$app" ]; then echo "The application window is not built yet; nothing to start."; exit 0; fi
 
 sim_pid=""
-rpc="${QUARNEL_RPC_PATH:-${XDG_RUNTIME_DIR:-/tmp/quarnel-$(id -u)}/quarneld}"
-if [ -x "$sim" ] && [ ! -S "${rpc}_tx" ]; then
-  "$sim" &
+if [ -x "$sim" ]; then
+  # The simulator refuses to start (exit 1) when a live service already listens.
+  sim_log="$(mktemp)"
+  "$sim" --quiet > "$sim_log" < /dev/null &
   sim_pid=$!
-  trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT
-  for _ in $(seq 1 50); do [ -S "${rpc}_tx" ] && break; sleep 0.1; done
+  trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -f "$sim_log"' EXIT
+  for _ in $(seq 1 100); do
+    if grep -q '^READY' "$sim_log"; then echo "quarneld-sim is running."; break; fi
+    if ! kill -0 "$sim_pid" 2>/dev/null; then
+      echo "A service already listens; using it."
+      sim_pid=""
+      break
+    fi
+    sleep 0.1
+  done
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
