@@ -60,7 +60,8 @@ QRectF MapPointDisplay::paintedRect() const {
 }
 
 void MapPointDisplay::tap() const {
-    if (onTap_) onTap_();
+    // The action may rebuild the layer that holds this marker: run a copy.
+    if (auto action = onTap_) action();
 }
 
 void MapPointDisplay::paint(QPainter& painter) const {
@@ -129,7 +130,8 @@ void QNMapMarker::rebuild() {
     }
     for (qsizetype s = 0; s < markers_.singles.size(); ++s) {
         displays_.emplace_back(markers_.singles[s], std::nullopt, [this, s] {
-            if (onPoint_) onPoint_(markers_.singles[s].node.identifier);
+            const QVariant id = markers_.singles[s].node.identifier;
+            if (onPoint_) onPoint_(id);
         });
     }
     update();

@@ -116,6 +116,24 @@ private slots:
         QCOMPARE(groups.count(), 1);
     }
 
+    // An action may replace the map's nodes while it runs.
+    void actionMayReplaceNodes() {
+        QNMap* mapPtr = nullptr;
+        QVariantList seen;
+        QNMap map({{48.85, 2.35, "", "old"}}, [&](const QVariant& id) {
+            mapPtr->setNodes({{52.5, 13.4, "", "new"}, {52.5, 13.4, "", "twin"}});
+            seen << id;
+        });
+        mapPtr = &map;
+        map.resize(820, 650);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        QTest::mouseClick(&map, Qt::LeftButton, {}, map.markerLayer()->mapPosition({48.85, 2.35}).toPoint());
+        QCOMPARE(seen, QVariantList{"old"});
+        QCOMPARE(map.markerLayer()->markers().groups.size(), 1);
+        QVERIFY(map.markerLayer()->markers().singles.isEmpty());
+    }
+
     // The wheel zooms around the pointer, within the limits; zooming in splits a group.
     void wheelZoomsAroundPointerWithinLimits() {
         QNMap map({{48.85, 2.35, "", "a"}, {48.85, 3.15, "", "b"}});
