@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/screens/auth/auth_card.h"
+
 #include <QPointer>
 #include <QWidget>
 

@@ -1,0 +1,55 @@
+#include "client/rpc_client.h"
+#include "config/config.h"
+#include "i18n/locale_settings.h"
+#include "runtime/desktop/run_on_boot.h"
+#include "runtime/logger.h"
+#include "state/app_router_provider.h"
+#include "state/auth_provider.h"
+#include "state/global_provider.h"
+#include "state/quarnel_preferences.h"
+#include "state/veiled_access_provider.h"
+#include "state/veiled_service_provider.h"
+#include "ui/components/app_theme.h"
+#include "ui/dialogs/url_opener.h"
+#include "ui/window/main_app.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace quarnel;
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromStdString(Config::productName()));
+    QApplication::setApplicationVersion(QString::fromStdString(Config::version()));
+    logger().i(QStringLiteral("Starting ") + QApplication::applicationName() + QStringLiteral(" ") +
+               QApplication::applicationVersion());
+
+    QuarnelPreferences::init();
+    const QString stored = QuarnelPreferences::storedLanguage();
+    LocaleSettings::instance().applyStartupLocale(stored.isEmpty() ? std::nullopt : std::optional<QString>(stored));
+    RunOnBoot::init();
+    applyAppTheme(app);
+    RPCClient::instance().setUrlOpener([](const QString& url) { return openUrl(url); });
+
+    auto* window = new MyApp;
+    // The state objects exist before any view reads them, in this order.
+    GlobalProvider::instance();
+    AppRouterProvider::instance();
+    AuthProvider::instance();
+    VeiledAccessProvider::instance();
+    VeiledServiceProvider::instance();
+
+    window->show();
+    window->activateWindow();
+    window->raise();
+
+    const int code = app.exec();
+    logger().i("Exit");
+    std::fflush(stdout);
+    // The close sequence has stopped the link; skip static destruction of the
+    // state objects, which would outlive the application object.
+    std::_Exit(code);
+}

@@ -1,0 +1,252 @@
+#include "ui/window/main_app.h"
+
+#include "client/rpc_client.h"
+#include "i18n/locale_settings.h"
+#include "runtime/logger.h"
+#include "state/app_router_provider.h"
+#include "state/auth_provider.h"
+#include "state/detach.h"
+#include "state/global_provider.h"
+#include "state/quarnel_application.h"
+#include "state/veiled_access_provider.h"
+#include "state/veiled_service_provider.h"
+#include "ui/components/layout_main.h"
+#include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/url_opener.h"
+#include "ui/screens/auth/auth_screen.h"
+#include "ui/screens/auth/loading_screen.h"
+#include "ui/screens/logs_dialog/logs_dialog.h"
+// The page's header holds QPointers to these in inline accessors.
+#include "ui/components/qn_button.h"
+#include "ui/screens/veiled_access/veil_access_left.h"
+#include "ui/screens/veiled_access/veil_access_map.h"
+#include "ui/screens/veiled_access/veiled_access_page.h"
+#include "ui/screens/veiled_service/veiled_service_page.h"
+#include "ui/window/qn_sidebar.h"
+#include "ui/window/qn_topbar.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+#include <qcoro/qcorotimer.h>
+
+#include <exception>
+#include <memory>
+
+namespace quarnel {
+
+// ---- MainApp ----
+
+MainApp::MainApp(QWidget* parent)
+    : QWidget(parent),
+      planUrl_(consoleUrl(QStringLiteral("/dashboard/plan/"))),
+      profileUrl_(consoleUrl(QStringLiteral("/dashboard/profile/"))) {
+    setObjectName(QStringLiteral("mainApp"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    connect(&GlobalProvider::instance(), &GlobalProvider::changed, this, &MainApp::rebuild);
+    connect(&AppRouterProvider::instance(), &AppRouterProvider::changed, this, &MainApp::rebuild);
+    connect(&VeiledAccessProvider::instance(), &VeiledAccessProvider::changed, this, &MainApp::rebuild);
+    connect(&VeiledServiceProvider::instance(), &VeiledServiceProvider::changed, this, &MainApp::rebuild);
+    rebuild();
+}
+
+void MainApp::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (booted_) return;
+    booted_ = true;
+    detach(QuarnelApplication::instance().boot(this), "boot");
+}
+
+void MainApp::closeAllDialogs() {
+    // Popups (the account menu) count as dialogs too.
+    for (int guard = 0; guard < 8; ++guard) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) break;
+        popup->close();
+    }
+    if (DialogHost* host = DialogHost::of(this)) host->closeAll();
+}
+
+QList<NavItem> MainApp::navItems() {
+    const GlobalProvider& global = GlobalProvider::instance();
+    return {
+        {AppRoute::veiledAccess, QStringLiteral("Access"), QStringLiteral("assets/icons/icon_bulb.png"),
+         global.getPrivacyRoute().has_value()},
+        {AppRoute::veiledServices, QStringLiteral("Services"), QStringLiteral("assets/icons/icon_ghost.png"),
+         global.isAnyServiceActive()},
+    };
+}
+
+QWidget* MainApp::buildWelcome(QWidget* screen) {
+    auto* welcome = new QWidget;
+    welcome->setObjectName(QStringLiteral("welcomeScreen"));
+    auto* column = new QVBoxLayout(welcome);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    topbar_ = new QNTopbar(true, welcome);
+    column->addWidget(topbar_);
+    column->addWidget(screen, 1);
+    return welcome;
+}
+
+QWidget* MainApp::buildFrame(QWidget* page) {
+    topbar_ = new QNTopbar(false);
+    connect(topbar_, &QNTopbar::itemChosen, this, &MainApp::onTopbarItem);
+    connect(topbar_, &QNTopbar::planTapped, this, [this] { openUrl(planUrl_); });
+    const QList<NavItem> items = navItems();
+    sidebar_ = new QNSidebar(items, items.first(), [this](const NavItem& item) { onNavTap(item); });
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    page->setPalette(pal);
+    auto* frame = new LayoutMain(topbar_, sidebar_, page);
+    frame->setObjectName(QStringLiteral("signedInFrame"));
+    return frame;
+}
+
+void MainApp::rebuild() {
+    const AppRoute route = AppRouterProvider::instance().route;
+    if (int(route) != shownRoute_ || !current_) {
+        QWidget* next = nullptr;
+        switch (route) {
+        case AppRoute::loading: next = buildWelcome(new LoadingScreen); break;
+        case AppRoute::signin: next = buildWelcome(new AuthScreen); break;
+        case AppRoute::veiledAccess: next = buildFrame(new VeiledAccessPage); break;
+        case AppRoute::veiledServices: next = buildFrame(new VeiledServicePage); break;
+        }
+        // The old screen may be the caller (a handler of its own button).
+        if (current_) {
+            current_->hide();
+            current_->deleteLater();
+        }
+        current_ = next;
+        shownRoute_ = int(route);
+        layout()->addWidget(next);
+        next->show();
+    }
+    if (sidebar_) {
+        const QList<NavItem> items = navItems();
+        NavItem selected = items.first();
+        for (const NavItem& item : items)
+            if (item.route == route) selected = item;
+        sidebar_->setItems(items, selected);
+    }
+    if (topbar_) topbar_->rebuild();
+}
+
+void MainApp::onNavTap(const NavItem& item) {
+    if (sidebar_ && item.label == sidebar_->selected().label) return;
+    try {
+        AppRouterProvider::instance().navigateTo(item.route);
+    } catch (const NavigateError& e) {
+        showAlert(this, e.message);
+    }
+}
+
+void MainApp::onTopbarItem(QNTopbarItem item) {
+    switch (item) {
+    case QNTopbarItem::myAccount: openUrl(profileUrl_); break;
+    case QNTopbarItem::settings: showSettingsDialog(this); break;
+    case QNTopbarItem::changeLanguage: showChangeLanguageDialog(this); break;
+    case QNTopbarItem::reportBug: showLogsDialog(this); break;
+    case QNTopbarItem::signOut: detach(signOut(), "sign out"); break;
+    }
+}
+
+QCoro::Task<void> MainApp::signOut() {
+    QPointer<MainApp> self(this);
+    try {
+        co_await RPCClient::instance().stopAllRoutes();
+    } catch (const std::exception& e) {
+        // Signing out with routes still up would leave them running unseen.
+        logger().e(std::string("Cannot stop the routes on sign-out: ") + e.what());
+        if (self) showAlert(self, t().error.error_message(QString::fromUtf8(e.what())));
+        co_return;
+    }
+    VeiledAccessProvider::instance().clearVeiledAccess();
+    detach(AuthProvider::instance().logout(), "logout");
+    AuthProvider::instance().setStatus(AuthStatus::loggedOut);
+    // Forced: the stop's route events may not have reached the table yet, and
+    // the sign-out must not stop at the "disconnect first" guard.
+    AppRouterProvider::instance().navigateTo(AppRoute::signin, true);
+}
+
+// ---- MainAppOnDesktop ----
+
+MainAppOnDesktop::MainAppOnDesktop(QWidget* parent)
+    : QWidget(parent), app_(new MainApp(this)), exit_([](int code) { QCoreApplication::exit(code); }) {
+    setObjectName(QStringLiteral("mainAppOnDesktop"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(app_);
+    window()->installEventFilter(this);
+}
+
+bool MainAppOnDesktop::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window()) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Close:
+        // The close button asks; the sequence below decides.
+        event->ignore();
+        if (!closing_) detach(closeSequence(), "close");
+        return true;
+    case QEvent::WindowStateChange: {
+        const bool maximized = window()->isMaximized();
+        if (maximized && !wasMaximized_) VeiledAccessProvider::instance().setCanToggleMap(false);
+        else if (!maximized && wasMaximized_) VeiledAccessProvider::instance().setCanToggleMap(true);
+        wasMaximized_ = maximized;
+        break;
+    }
+    case QEvent::WindowActivate: update(); break;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<void> MainAppOnDesktop::closeSequence() {
+    closing_ = true;
+    logger().i("Closing the window");
+    QWidget* win = window();
+    const ExitFunction exit = exit_;
+    win->hide();
+    detach(RPCClient::instance().stopAllRoutes(), "stop all routes on close");
+    co_await QCoro::sleepFor(kCloseDelay);
+    // A service that no longer answers must not keep the process alive.
+    auto stopped = std::make_shared<bool>(false);
+    detach(
+        [](std::shared_ptr<bool> flag) -> QCoro::Task<void> {
+            co_await RPCClient::instance().stop();
+            *flag = true;
+        }(stopped),
+        "stop link");
+    constexpr std::chrono::milliseconds step{20};
+    for (auto waited = std::chrono::milliseconds{0}; !*stopped && waited < kStopLinkLimit; waited += step)
+        co_await QCoro::sleepFor(step);
+    if (!*stopped) logger().e("The service link did not stop in time; exiting anyway");
+    win->deleteLater();
+    exit(0);
+}
+
+// ---- MyApp ----
+
+MyApp::MyApp(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("myApp"));
+    setWindowTitle(QStringLiteral("Quarnel Orlix"));
+    resize(kWidth, kHeight);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    desktop_ = new MainAppOnDesktop(this);
+    column->addWidget(desktop_);
+}
+
+MainApp* MyApp::mainApp() const { return desktop_->mainApp(); }
+
+}  // namespace quarnel

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "state/view_hooks.h"
+#include "ui/window/qn_sidebar.h"
+#include "ui/window/qn_topbar.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+
+namespace quarnel {
+
+
+// The window's content: boots the application when first shown, then shows
+// the screen of the current route: the welcome screen (start-up or sign-in)
+// or the signed-in frame with the top bar, the sidebar and the page.
+class MainApp : public QWidget, public AppShell {
+    Q_OBJECT
+public:
+    explicit MainApp(QWidget* parent = nullptr);
+
+    void closeAllDialogs() override;
+
+    // The widget shown for the current route (welcome screen or frame).
+    QWidget* current() const { return current_; }
+    QNTopbar* topbar() const { return topbar_; }
+    QNSidebar* sidebar() const { return sidebar_; }
+
+    // The sidebar's items as of now.
+    static QList<NavItem> navItems();
+
+    void onTopbarItem(QNTopbarItem item);
+    QCoro::Task<void> signOut();
+
+public Q_SLOTS:
+    void rebuild();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void onNavTap(const NavItem& item);
+    QWidget* buildWelcome(QWidget* screen);
+    QWidget* buildFrame(QWidget* page);
+
+    bool booted_ = false;
+    bool shownOnce_ = false;
+    int shownRoute_ = -1;
+    QPointer<QWidget> current_;
+    QPointer<QNTopbar> topbar_;
+    QPointer<QNSidebar> sidebar_;
+    QString planUrl_;
+    QString profileUrl_;
+};
+
+// Wraps MainApp and turns the window's events into their reactions: the
+// close button starts the close sequence; maximising hides the map toggle.
+class MainAppOnDesktop : public QWidget {
+    Q_OBJECT
+public:
+    using ExitFunction = std::function<void(int code)>;
+
+    static constexpr std::chrono::milliseconds kCloseDelay{200};
+    // Longest wait for the link to stop before the process ends anyway.
+    static constexpr std::chrono::milliseconds kStopLinkLimit{2000};
+
+    explicit MainAppOnDesktop(QWidget* parent = nullptr);
+
+    MainApp* mainApp() const { return app_; }
+    // Replaces QCoreApplication::exit (tests).
+    void setExitFunction(ExitFunction exit) { exit_ = std::move(exit); }
+    bool isClosing() const { return closing_; }
+
+    QCoro::Task<void> closeSequence();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MainApp* app_;
+    ExitFunction exit_;
+    bool closing_ = false;
+    bool wasMaximized_ = false;
+};
+
+// The root view: the application window, 600 x 720, titled "Quarnel Orlix".
+class MyApp : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 600;
+    static constexpr int kHeight = 720;
+
+    explicit MyApp(QWidget* parent = nullptr);
+    MainAppOnDesktop* desktop() const { return desktop_; }
+    MainApp* mainApp() const;
+
+private:
+    MainAppOnDesktop* desktop_;
+};
+
+}  // namespace quarnel

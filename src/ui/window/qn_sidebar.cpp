@@ -1,0 +1,124 @@
+#include "ui/window/qn_sidebar.h"
+
+#include "ui/components/assets.h"
+#include "ui/components/qn_colors.h"
+#include "ui/components/qn_text_style.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quarnel {
+
+namespace {
+
+const QColor kDot{0x13, 0xBE, 0xE5};
+const QColor kGrey{0x82, 0x8A, 0xA5};
+constexpr int kIcon = 28;
+
+class SidebarEntry : public QWidget {
+public:
+    SidebarEntry(NavItem item, bool selected, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent), item_(std::move(item)), selected_(selected), onTap_(std::move(onTap)) {
+        setFixedHeight(76);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(item_.label);
+        if (item_.active) setAccessibleDescription(QStringLiteral("active"));
+        setAttribute(Qt::WA_Hover);
+    }
+    bool dotShown() const { return item_.active; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor color = selected_ ? colors::accentDeep : kGrey;
+        if (underMouse() && !selected_) p.fillRect(rect(), colors::hoverHighlight);
+        if (selected_) {
+            p.fillRect(rect(), QColor(0x28, 0x7C, 0xC7, 0x12));
+            p.fillRect(QRect(0, 0, 4, height()), colors::accentDeep);
+        }
+        const QRect icon((width() - kIcon) / 2, 12, kIcon, kIcon);
+        p.drawPixmap(icon, assetPixmap(item_.icon, icon.size(), color, devicePixelRatioF()));
+        if (item_.active) {
+            p.setPen(QPen(Qt::white, 1.5));
+            p.setBrush(kDot);
+            p.drawEllipse(QPointF(icon.right() + 1, icon.bottom() + 1), 5, 5);
+        }
+        p.setPen(color);
+        p.setFont(kitFont(12, QFont::Bold));
+        p.drawText(QRect(0, icon.bottom() + 6, width(), 18), Qt::AlignHCenter | Qt::AlignTop, item_.label);
+        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            p.setPen(QPen(colors::accent, 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onTap_();
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+            if (!event->isAutoRepeat()) onTap_();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+
+private:
+    NavItem item_;
+    bool selected_;
+    std::function<void()> onTap_;
+};
+
+}  // namespace
+
+QNSidebar::QNSidebar(QList<NavItem> items, const NavItem& selected, OnTap onTap, QWidget* parent)
+    : QWidget(parent), items_(std::move(items)), selected_(selected), onTap_(std::move(onTap)) {
+    setObjectName(QStringLiteral("sidebar"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xF7, 0xF8, 0xFB));
+    setPalette(pal);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(4);
+    column->addStretch(1);
+    build();
+}
+
+void QNSidebar::setItems(QList<NavItem> items, const NavItem& selected) {
+    items_ = std::move(items);
+    selected_ = selected;
+    build();
+}
+
+QWidget* QNSidebar::entry(const QString& label) const {
+    for (QWidget* e : entries_)
+        if (e->accessibleName() == label) return e;
+    return nullptr;
+}
+
+void QNSidebar::build() {
+    // Entries may be rebuilt from inside their own click: delete later.
+    for (QWidget* e : entries_) {
+        e->hide();
+        e->deleteLater();
+    }
+    entries_.clear();
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    for (int i = 0; i < items_.size(); ++i) {
+        const NavItem item = items_[i];
+        auto* e = new SidebarEntry(item, item.label == selected_.label, [this, item] { onTap_(item); }, this);
+        e->setObjectName(QStringLiteral("sidebarEntry%1").arg(i));
+        column->insertWidget(i, e);
+        entries_ << e;
+    }
+}
+
+}  // namespace quarnel

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QFrame>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace quarnel {
+
+class QNButton;
+class HoverContainer;
+
+enum class QNTopbarItem { myAccount, settings, changeLanguage, reportBug, signOut };
+
+// The account menu: a popup below the top bar's right end with the five
+// entries in order. Up/Down move between entries, Enter or Space chooses.
+class AccountMenu : public QFrame {
+    Q_OBJECT
+public:
+    explicit AccountMenu(QWidget* parent = nullptr);
+    HoverContainer* entry(QNTopbarItem item) const;
+    static QString entryText(QNTopbarItem item);
+
+Q_SIGNALS:
+    void chosen(QNTopbarItem item);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<HoverContainer*> entries_;
+};
+
+// The top bar: a strip for the window's top inset and, unless hidden, the
+// dark row with the logo, the plan label and the account button.
+class QNTopbar : public QWidget {
+    Q_OBJECT
+public:
+    explicit QNTopbar(bool hidden, QWidget* parent = nullptr);
+
+    bool isBarHidden() const { return hidden_; }
+    QNButton* planButton() const { return plan_; }
+    QNButton* accountButton() const { return account_; }
+    // The open account menu, or nothing.
+    AccountMenu* menu() const { return menu_; }
+
+    // "Plan: " and the user's plan, or "Unknown" without a user.
+    static QString planText();
+    // The user's name, or "User" without a user.
+    static QString userText();
+
+    void openMenu();
+
+public Q_SLOTS:
+    void rebuild();
+
+Q_SIGNALS:
+    void itemChosen(QNTopbarItem item);
+    void planTapped();
+    void logoTapped();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool hidden_;
+    QNButton* plan_ = nullptr;
+    QNButton* account_ = nullptr;
+    QLabel* accountName_ = nullptr;
+    AccountMenu* menu_ = nullptr;
+};
+
+}  // namespace quarnel
