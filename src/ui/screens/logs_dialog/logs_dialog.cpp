@@ -1,0 +1,149 @@
+#include "ui/screens/logs_dialog/logs_dialog.h"
+
+#include "client/rpc_client.h"
+#include "config/config.h"
+#include "i18n/locale_settings.h"
+#include "runtime/desktop/open_url_in_browser.h"
+#include "runtime/logger.h"
+#include "state/auth_provider.h"
+#include "state/detach.h"
+#include "ui/components/qn_button.h"
+#include "ui/components/qn_colors.h"
+#include "ui/components/qn_modal.h"
+#include "ui/components/qn_text_style.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/screens/logs_dialog/bug_report_mail.h"
+
+#include <QClipboard>
+#include <QEasingCurve>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
+
+namespace quarnel {
+
+namespace {
+
+QLabel* bodyText(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFont(kitFont(15));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colors::ink);
+    label->setPalette(pal);
+    return label;
+}
+
+QNButton* linkButton(const QString& text, QWidget* parent) {
+    auto* button = new QNButton(text, QNButtonType::link, parent);
+    button->setFillWidth(true);
+    button->setButtonHeight(QNButton::kDefaultHeight);
+    button->setTextAlignment(Qt::AlignLeft);
+    return button;
+}
+
+}  // namespace
+
+LogsDialogContent::LogsDialogContent(QWidget* parent)
+    : QWidget(parent), logContent_(t().common.loading), scroll_(new QScrollArea(this)) {
+    setObjectName(QStringLiteral("logsDialogContent"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll_);
+
+    auto* column = new QWidget;
+    auto* box = new QVBoxLayout(column);
+    box->setContentsMargins(10, 0, 10, 0);
+    box->setSpacing(0);
+    const QString supportEmail = QString::fromStdString(Config::supportEmail());
+
+    // A fixed English text.
+    box->addWidget(bodyText(QStringLiteral("To report a bug, please follow these steps:\n"), column));
+    box->addWidget(bodyText(t().report_a_bug.step_1_copy_the_log, column));
+    copy_ = linkButton(t().common.copy_to_clipboard, column);
+    copy_->setObjectName(QStringLiteral("copyButton"));
+    copy_->setAction([this] { QGuiApplication::clipboard()->setText(logContent_, QClipboard::Clipboard); });
+    box->addWidget(copy_);
+    box->addWidget(
+        bodyText(QLatin1Char('\n') + t().report_a_bug.step_2_send_email_and_paste_the_log_content_to_email, column));
+    mail_ = linkButton(supportEmail, column);
+    mail_->setObjectName(QStringLiteral("mailButton"));
+    mail_->setAction([this] { openUrlInBrowser(mailLink()); });
+    box->addWidget(mail_);
+    box->addWidget(
+        bodyText(QLatin1Char('\n') + t().report_a_bug.quarnel_team_will_reponse_to_your_email_as_soon_as_pos, column));
+    box->addStretch(1);
+    scroll_->setWidget(column);
+    scroll_->viewport()->setAutoFillBackground(false);
+    column->setAttribute(Qt::WA_TranslucentBackground);
+
+    load();
+}
+
+QString LogsDialogContent::mailLink() const {
+    const auto& version = AuthProvider::instance().currentVersion;
+    return bugReportMailLink(QString::fromStdString(Config::supportEmail()), logPlatform_,
+                             version ? version->version : QString());
+}
+
+void LogsDialogContent::load() {
+    auto task = [](QPointer<LogsDialogContent> self) -> QCoro::Task<void> {
+        ServiceLog log;
+        try {
+            log = co_await RPCClient::instance().getServiceLog();
+        } catch (const std::exception& e) {
+            // The placeholder stays and the dialog stays usable.
+            logger().e(QStringLiteral("Cannot read the service log: ") + QString::fromUtf8(e.what()));
+            co_return;
+        }
+        if (!self) co_return;
+        self->logContent_ = std::move(log.content);
+        self->logPlatform_ = std::move(log.platform);
+        Q_EMIT self->logLoaded();
+        QTimer::singleShot(50, self.data(), [self] {
+            if (self) self->scrollToEnd();
+        });
+    }(QPointer<LogsDialogContent>(this));
+    detach(std::move(task), "read the service log");
+}
+
+void LogsDialogContent::scrollToEnd() {
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    auto* animation = new QPropertyAnimation(bar, "value", bar);
+    animation->setDuration(200);
+    animation->setEasingCurve(QEasingCurve::InCubic);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(bar->maximum());
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void showLogsDialog(QWidget* context) {
+    auto* modal = new QNModal(t().app.application_logs);
+    auto* box = new QWidget;
+    box->setFixedSize(316, 381);
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(10, 0, 10, 0);
+    boxLayout->addWidget(new LogsDialogContent(box));
+    modal->setContent(box);
+
+    auto* frame = new QWidget;
+    frame->setObjectName(QStringLiteral("logsDialog"));
+    frame->setFixedSize(500, 500);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(modal);
+    showDialog(context, frame);
+}
+
+}  // namespace quarnel

@@ -1,0 +1,143 @@
+#include "ui/screens/veiled_service/service_card.h"
+
+#include "i18n/locale_settings.h"
+#include "runtime/desktop/open_url_in_browser.h"
+#include "state/detach.h"
+#include "state/veiled_service_provider.h"
+#include "ui/components/qn_button.h"
+#include "ui/components/qn_card.h"
+#include "ui/components/qn_colors.h"
+#include "ui/components/qn_icon.h"
+#include "ui/components/qn_status_indicator.h"
+#include "ui/components/qn_text_style.h"
+#include "ui/components/spacing.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/widget_view_context.h"
+#include "ui/screens/veiled_service/service_card_rules.h"
+#include "ui/screens/veiled_service/veiled_service_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace quarnel {
+
+namespace {
+
+constexpr int kButtonHeight = 30;
+
+QLabel* textLabel(QWidget* parent, qreal size, QFont::Weight weight) {
+    auto* label = new QLabel(parent);
+    label->setFont(kitFont(size, weight));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colors::ink);
+    label->setPalette(pal);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// The context lives as long as the operation, which may outlast the card:
+// alerts go to the window's alert bar.
+QCoro::Task<void> connectOrDisconnect(std::shared_ptr<WidgetViewContext> context, QuarnelTenantAccess access) {
+    co_await VeiledServiceProvider::instance().connectOrDisconnect(context.get(), std::move(access));
+}
+
+}  // namespace
+
+ServiceCard::ServiceCard(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("serviceCard"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    tenant_ = textLabel(body, 13, QFont::Normal);
+    name_ = textLabel(body, 17, QFont::Bold);
+    column->addWidget(tenant_);
+    column->addWidget(name_);
+
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setSpacing(8);
+    indicator_ = new QNStatusIndicator(QNStatusIndicatorState::inactive, 15, body);
+    indicator_->setObjectName(QStringLiteral("statusIndicator"));
+    offline_ = new QNIcon(QNIconGlyph::close, 15, colors::error, body);
+    offline_->setObjectName(QStringLiteral("offlineIcon"));
+    status_ = textLabel(body, 14, QFont::Normal);
+    status_->setObjectName(QStringLiteral("statusText"));
+    status_->setWordWrap(false);
+    statusRow->addWidget(indicator_);
+    statusRow->addWidget(offline_);
+    statusRow->addWidget(status_, 1);
+    column->addLayout(statusRow);
+    column->addWidget(Spacing::vertical(8, body));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    connect_ = new QNButton(QString(), QNButtonType::primary, [this] { onConnect(); }, body);
+    connect_->setObjectName(QStringLiteral("connectButton"));
+    // "Open" is a fixed English text.
+    open_ = new QNButton(QStringLiteral("Open"), QNButtonType::secondary, [this] { onOpen(); }, body);
+    open_->setObjectName(QStringLiteral("openButton"));
+    info_ = new QNButton(QString(), QNButtonType::secondary, [this] { showServiceInfoDialog(this, access_); }, body);
+    info_->setObjectName(QStringLiteral("infoButton"));
+    info_->setContent(new QNIcon(QNIconGlyph::more, 18));
+    info_->setAccessibleName(t().veiled_services.service_info);
+    info_->setFixedWidth(52);
+    for (QNButton* b : {connect_, open_, info_}) b->setButtonHeight(kButtonHeight);
+    connect_->setFillWidth(true);
+    open_->setFillWidth(true);
+    buttons->addWidget(connect_, 1);
+    buttons->addWidget(open_, 1);
+    buttons->addWidget(info_);
+    column->addLayout(buttons);
+
+    auto* card = new QNCard(body);
+    card->setFillWidth(true);
+    card->setPadding(16);
+    outer->addWidget(card);
+}
+
+void ServiceCard::setAccess(const QuarnelTenantAccess& access, UserRouteStatus status) {
+    access_ = access;
+    const ServiceCardState s = serviceCardState(access.active, status);
+    tenant_->setText(access.tenantName);
+    name_->setText(access.nickname);
+
+    indicator_->setVisible(s.online);
+    indicator_->setState(s.indicator);
+    offline_->setVisible(!s.online);
+    status_->setText(s.statusText);
+
+    connect_->setText(s.connectLabel);
+    connect_->setType(s.connectType);
+    connect_->setEnabled(s.connectEnabled);
+    open_->setType(s.openType);
+    open_->setEnabled(s.openEnabled);
+    info_->setAccessibleName(t().veiled_services.service_info);
+}
+
+QString ServiceCard::statusText() const { return status_->text(); }
+
+void ServiceCard::onConnect() {
+    detach(connectOrDisconnect(std::make_shared<WidgetViewContext>(window()), access_),
+           "connect or disconnect a service tunnel");
+}
+
+void ServiceCard::onOpen() {
+    const QUrl& uri = access_.localURI.uri();
+    const QString scheme = uri.scheme().toLower();
+    // Only web addresses go to the browser; any other local address is shown
+    // so the user can use it with the right program.
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        if (openUrlInBrowser(access_.localURI.toString())) return;
+    }
+    showAlert(this, t().veiled_services.local_uri_uri(access_.localURI.toString()));
+}
+
+}  // namespace quarnel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "records/quarnel_tenant_access.h"
+#include "records/user_route_status.h"
+
+#include <QWidget>
+
+class QLabel;
+
+namespace quarnel {
+
+class QNButton;
+class QNIcon;
+class QNStatusIndicator;
+
+// One service access: organisation, name, tunnel status and the connect,
+// "Open" and details buttons.
+class ServiceCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit ServiceCard(QWidget* parent = nullptr);
+
+    // Shows `access` with its tunnel in `status`.
+    void setAccess(const QuarnelTenantAccess& access, UserRouteStatus status);
+    const QuarnelTenantAccess& access() const { return access_; }
+
+    QNButton* connectButton() const { return connect_; }
+    QNButton* openButton() const { return open_; }
+    QNButton* infoButton() const { return info_; }
+    QString statusText() const;
+    QNStatusIndicator* statusIndicator() const { return indicator_; }
+    QNIcon* offlineIcon() const { return offline_; }
+
+private:
+    void onConnect();
+    void onOpen();
+
+    QuarnelTenantAccess access_;
+    QLabel* tenant_;
+    QLabel* name_;
+    QNStatusIndicator* indicator_;
+    QNIcon* offline_;
+    QLabel* status_;
+    QNButton* connect_;
+    QNButton* open_;
+    QNButton* info_;
+};
+
+}  // namespace quarnel

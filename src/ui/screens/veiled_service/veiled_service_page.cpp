@@ -1,0 +1,173 @@
+#include "ui/screens/veiled_service/veiled_service_page.h"
+
+#include "i18n/locale_settings.h"
+#include "state/detach.h"
+#include "state/global_provider.h"
+#include "state/veiled_service_provider.h"
+#include "ui/components/qn_colors.h"
+#include "ui/components/qn_loading_icon.h"
+#include "ui/components/qn_text_style.h"
+#include "ui/components/spacing.h"
+#include "ui/screens/veiled_service/service_card.h"
+#include "ui/screens/veiled_service/service_card_rules.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quarnel {
+
+namespace {
+
+constexpr int kDeferMs = 10;
+constexpr int kCardGap = 12;
+
+QLabel* inkLabel(const QString& text, qreal size, QFont::Weight weight) {
+    auto* label = new QLabel(text);
+    label->setFont(kitFont(size, weight));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colors::ink);
+    label->setPalette(pal);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+}  // namespace
+
+VeiledServicePage::VeiledServicePage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("veiledServicePage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new VeilServLeft(this));
+}
+
+VeilServLeft::VeilServLeft(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("veilServLeft"));
+    layout_->setContentsMargins(0, 0, 0, 0);
+
+    auto queue = [this] {
+        // Coalesce bursts of notifications; never rebuild inside a button's click.
+        if (refreshQueued_) return;
+        refreshQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            refreshQueued_ = false;
+            refresh();
+        });
+    };
+    connect(&VeiledServiceProvider::instance(), &VeiledServiceProvider::changed, this, queue);
+    connect(&GlobalProvider::instance(), &GlobalProvider::changed, this, queue);
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, [this] {
+        shownIds_.clear();  // texts are rebuilt
+        shownReady_ = false;
+        refresh();
+    });
+    refresh();
+
+    QTimer::singleShot(kDeferMs, this, [] {
+        detach(VeiledServiceProvider::instance().fetchData(), "load the service accesses");
+    });
+}
+
+VeilServLeft::~VeilServLeft() {
+    QTimer::singleShot(kDeferMs, QCoreApplication::instance(),
+                       [] { VeiledServiceProvider::instance().clearReadyState(); });
+}
+
+void VeilServLeft::clearContent() {
+    cards_.clear();
+    shownIds_.clear();
+    scroll_ = nullptr;
+    if (content_) {
+        layout_->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+        content_ = nullptr;
+    }
+}
+
+void VeilServLeft::refresh() {
+    const auto& provider = VeiledServiceProvider::instance();
+    if (!provider.isReady) {
+        if (shownReady_ || !content_) showSpinner();
+        shownReady_ = false;
+        return;
+    }
+
+    QStringList ids;
+    for (const auto& access : provider.accesses) ids << access.id;
+    if (!shownReady_ || ids != shownIds_) {
+        showList();
+        return;
+    }
+    // Same list: follow the tunnels and any changed details in place.
+    const auto routes = GlobalProvider::instance().getServiceRoutes();
+    for (qsizetype i = 0; i < cards_.size(); ++i) {
+        const auto& access = provider.accesses[i];
+        cards_[i]->setAccess(access, serviceRouteStatus(routes, access.id));
+    }
+}
+
+void VeilServLeft::showSpinner() {
+    clearContent();
+    content_ = new QWidget(this);
+    auto* box = new QVBoxLayout(content_);
+    auto* spinner = new QNLoadingIcon(50, colors::ink, content_);
+    spinner->setObjectName(QStringLiteral("listSpinner"));
+    box->addWidget(spinner, 0, Qt::AlignCenter);
+    layout_->addWidget(content_);
+}
+
+void VeilServLeft::showList() {
+    const int scrollPos = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
+    clearContent();
+    const auto& provider = VeiledServiceProvider::instance();
+    const auto routes = GlobalProvider::instance().getServiceRoutes();
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("serviceList"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content_ = scroll_;
+
+    auto* column = new QWidget;
+    column->setAutoFillBackground(false);
+    auto* box = new QVBoxLayout(column);
+    box->setContentsMargins(24, 24, 24, 24);
+    box->setSpacing(0);
+
+    // A fixed English title.
+    auto* title = inkLabel(QStringLiteral("Veiled Services"), 26, QFont::ExtraBold);
+    title->setObjectName(QStringLiteral("title"));
+    box->addWidget(title);
+    box->addWidget(Spacing::vertical(16));
+
+    for (const auto& access : provider.accesses) {
+        auto* card = new ServiceCard(column);
+        card->setAccess(access, serviceRouteStatus(routes, access.id));
+        box->addWidget(card);
+        box->addWidget(Spacing::vertical(kCardGap));
+        cards_ << card;
+        shownIds_ << access.id;
+    }
+    if (provider.accesses.isEmpty()) {
+        auto* empty = inkLabel(t().veiled_services.you_dont_yet_have_any_service_if_you_want_to_access_ser, 14,
+                               QFont::Normal);
+        empty->setObjectName(QStringLiteral("emptyText"));
+        box->addWidget(empty);
+    }
+    box->addStretch(1);
+
+    scroll_->setWidget(column);
+    scroll_->viewport()->setAutoFillBackground(false);
+    column->setAttribute(Qt::WA_TranslucentBackground);
+    layout_->addWidget(scroll_);
+    scroll_->verticalScrollBar()->setValue(scrollPos);
+    shownReady_ = true;
+}
+
+}  // namespace quarnel

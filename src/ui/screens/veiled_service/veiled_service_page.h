@@ -1,0 +1,55 @@
+#pragma once
+
+#include "records/quarnel_tenant_access.h"
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace quarnel {
+
+class ServiceCard;
+
+// The "Veiled Services" screen: shows VeilServLeft.
+class VeiledServicePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit VeiledServicePage(QWidget* parent = nullptr);
+};
+
+// The list of the user's service accesses with their tunnels. Loads the list
+// 10 ms after it is created and clears the ready flag 10 ms after it goes.
+class VeilServLeft : public QWidget {
+    Q_OBJECT
+public:
+    explicit VeilServLeft(QWidget* parent = nullptr);
+    ~VeilServLeft() override;
+
+    // The cards in list order (empty while the spinner shows).
+    QList<ServiceCard*> cards() const { return cards_; }
+
+public Q_SLOTS:
+    // Reads both state objects again and redraws.
+    void refresh();
+
+private:
+    void showSpinner();
+    void showList();
+    void clearContent();
+
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QList<ServiceCard*> cards_;
+    QStringList shownIds_;  // ids of the cards on screen, to update them in place
+    bool shownReady_ = false;
+    bool refreshQueued_ = false;
+};
+
+// Opens the details of one service access as they are now.
+void showServiceInfoDialog(QWidget* context, const QuarnelTenantAccess& access);
+
+}  // namespace quarnel
