@@ -50,10 +50,8 @@ constexpr auto kReadyPause = std::chrono::milliseconds(50);
 
 // Posts one event to the owner; the owner drains its queue when woken, so one
 // wake-up may carry many chunks.
-void post(RPCTransportWindows* owner, PipeThread& t, int which, ThreadEvent event,
-          void (RPCTransportWindows::*drain)(int)) {
-    if (t.outbox.push(std::move(event)))
-        QMetaObject::invokeMethod(owner, [owner, which, drain] { (owner->*drain)(which); }, Qt::QueuedConnection);
+void post(RPCTransportWindows* owner, PipeThread& t, ThreadEvent event) {
+    if (t.outbox.push(std::move(event))) QMetaObject::invokeMethod(owner, "drainEvents", Qt::QueuedConnection);
 }
 
 // Marks the thread finished when its body returns, however it returns.
@@ -95,20 +93,19 @@ RPCTransportWindows::~RPCTransportWindows() {
 void RPCTransportWindows::spawnPipeThreadRead() {
     auto t = std::make_unique<PipeThread>();
     PipeThread* tp = t.get();
-    auto drain = &RPCTransportWindows::drainEvents;
-    t->thread = std::thread([this, tp, drain] {
+    t->thread = std::thread([this, tp] {
         FinishGuard guard{*tp};
         std::string name;
         bool quit = false;
         const std::intptr_t handle = openFromArgs(*tp, "pipeRX", name, quit);
         if (quit) return;
-        post(this, *tp, 0, {ThreadEvent::Started, handle, {}}, drain);
+        post(this, *tp, {ThreadEvent::Started, handle, {}});
         if (handle == -1) {
-            post(this, *tp, 0, {ThreadEvent::Error, 0, {}}, drain);
+            post(this, *tp, {ThreadEvent::Error, 0, {}});
             return;
         }
         std::this_thread::sleep_for(kReadyPause);
-        post(this, *tp, 0, {ThreadEvent::Ready, handle, {}}, drain);
+        post(this, *tp, {ThreadEvent::Ready, handle, {}});
 
         Utf16LeDecoder decoder;
         char buffer[kReadSize];
@@ -117,11 +114,11 @@ void RPCTransportWindows::spawnPipeThreadRead() {
             if (got == 0) {
                 logError(threadLogger(), "pipeRX Read error, result = 0, lastError = " +
                                  std::to_string(tp->endpoint->lastError()));
-                post(this, *tp, 0, {ThreadEvent::Stop, 0, {}}, drain);
+                post(this, *tp, {ThreadEvent::Stop, 0, {}});
                 return;
             }
             QString text = decoder.decode(buffer, got);
-            if (!text.isEmpty()) post(this, *tp, 0, {ThreadEvent::Recv, 0, std::move(text)}, drain);
+            if (!text.isEmpty()) post(this, *tp, {ThreadEvent::Recv, 0, std::move(text)});
         }
     });
     threads_[0] = std::move(t);
@@ -130,20 +127,19 @@ void RPCTransportWindows::spawnPipeThreadRead() {
 void RPCTransportWindows::spawnPipeThreadWrite() {
     auto t = std::make_unique<PipeThread>();
     PipeThread* tp = t.get();
-    auto drain = &RPCTransportWindows::drainEvents;
-    t->thread = std::thread([this, tp, drain] {
+    t->thread = std::thread([this, tp] {
         FinishGuard guard{*tp};
         std::string name;
         bool quit = false;
         const std::intptr_t handle = openFromArgs(*tp, "pipeTX", name, quit);
         if (quit) return;
-        post(this, *tp, 1, {ThreadEvent::Started, handle, {}}, drain);
+        post(this, *tp, {ThreadEvent::Started, handle, {}});
         if (handle == -1) {
-            post(this, *tp, 1, {ThreadEvent::Error, 0, {}}, drain);
+            post(this, *tp, {ThreadEvent::Error, 0, {}});
             return;
         }
         std::this_thread::sleep_for(kReadyPause);
-        post(this, *tp, 1, {ThreadEvent::Ready, handle, {}}, drain);
+        post(this, *tp, {ThreadEvent::Ready, handle, {}});
 
         for (;;) {
             ThreadCommand cmd = tp->inbox.pop();
@@ -152,7 +148,7 @@ void RPCTransportWindows::spawnPipeThreadWrite() {
             const QByteArray bytes = encodeLineUtf16Le(cmd.text);
             if (!tp->endpoint->write(bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
                 logError(threadLogger(), "pipeTX Failed to send data, result = 0");
-                post(this, *tp, 1, {ThreadEvent::Stop, 0, {}}, drain);
+                post(this, *tp, {ThreadEvent::Stop, 0, {}});
                 return;
             }
         }
@@ -224,15 +220,19 @@ void RPCTransportWindows::onDisconnectFromServer(QObject* receiver, DisconnectHa
     disconnectHandlers_.push_back({receiver, receiver != nullptr, {}, std::move(handler)});
 }
 
-void RPCTransportWindows::drainEvents(int which) {
+void RPCTransportWindows::drainEvents() {
+    // Each thread's events in their order; a wake-up may find its queue
+    // already drained by an earlier one.
     QPointer<RPCTransportWindows> self(this);
-    PipeThread* t = threads_[which].get();
-    while (t) {
-        std::optional<ThreadEvent> event = t->outbox.tryPop();
-        if (!event) return;
-        handleEvent(which, std::move(*event));
-        if (!self) return;  // a handler destroyed the transport
-        t = threads_[which].get();
+    for (int which : {0, 1}) {
+        for (;;) {
+            PipeThread* t = threads_[which].get();
+            if (!t) break;
+            std::optional<ThreadEvent> event = t->outbox.tryPop();
+            if (!event) break;
+            handleEvent(which, std::move(*event));
+            if (!self) return;  // a handler destroyed the transport
+        }
     }
 }
 

@@ -50,7 +50,9 @@ private:
 
     void spawnPipeThreadRead();
     void spawnPipeThreadWrite();
-    void drainEvents(int which);
+    // Woken from an I/O thread through a queued meta-call that carries
+    // nothing; the events themselves travel in the threads' queues.
+    Q_INVOKABLE void drainEvents();
     void handleEvent(int which, detail::ThreadEvent event);
     void deliverChunk(const QString& chunk);
     void failStart();
