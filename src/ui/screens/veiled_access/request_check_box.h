@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include <functional>
+
+namespace quarnel {
+
+// A checkbox that shows a value owned elsewhere: a click asks for the
+// opposite value instead of toggling, so a refused change leaves it as it was.
+class RequestCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    RequestCheckBox(bool checked, std::function<void(bool)> onRequest, QWidget* parent = nullptr);
+
+protected:
+    void nextCheckState() override;
+
+private:
+    std::function<void(bool)> onRequest_;
+};
+
+// The wrapping text after a checkbox; clicking it clicks the box.
+class CheckBoxText : public QLabel {
+    Q_OBJECT
+public:
+    CheckBoxText(const QString& text, QAbstractButton* box, QWidget* parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QAbstractButton* box_;
+};
+
+// A row of a box and its text.
+QWidget* checkBoxRow(RequestCheckBox* box, const QString& text, QWidget* parent = nullptr);
+
+}  // namespace quarnel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "state/veiled_access_provider.h"
+
+#include <QMap>
+#include <QWidget>
+
+namespace quarnel {
+
+class QNButton;
+class WidgetViewContext;
+
+// The node customisation panel: for each route position, automatic, any node
+// of a country, or one node by address. It only edits the provider's route
+// constraint; the constraint is used on the next connect.
+class VeilAccessAdvancedCustomization : public QWidget {
+    Q_OBJECT
+public:
+    explicit VeilAccessAdvancedCustomization(QWidget* parent = nullptr);
+    ~VeilAccessAdvancedCustomization() override;
+
+    // The selection button of a role.
+    QNButton* selectButton(NodeRole role) const { return buttons_.value(role); }
+    // The dialog title of a role, fixed when the panel was built.
+    QString title(NodeRole role) const { return titles_.value(role); }
+
+    // The label of a role's selection button.
+    static QString getNodeDisplayConstraint(NodeRole role, const VeiledAccessProvider& provider);
+
+    // First choice: automatic, by country or by node address.
+    void selectConstraint(VeiledAccessProvider& provider, NodeRole role);
+    // Second choices, opened over `context` with the role's dialog title.
+    // Static: the panel may have been rebuilt since the first choice.
+    static void selectConstraintByCountry(QWidget* context, VeiledAccessProvider& provider, NodeRole role,
+                                          const QString& title);
+    static void selectConstraintByIP(QWidget* context, VeiledAccessProvider& provider, NodeRole role,
+                                     const QString& title);
+
+private:
+    QMap<NodeRole, QString> titles_;
+    QMap<NodeRole, QNButton*> buttons_;
+};
+
+}  // namespace quarnel

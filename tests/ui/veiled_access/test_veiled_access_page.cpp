@@ -1,0 +1,403 @@
+// The privacy access screen driven through its widgets against quarneld-sim.
+
+#include "client/rpc_client.h"
+#include "runtime/rpc_transport.h"
+#include "sim_process.h"
+#include "state/global_provider.h"
+#include "state/veiled_access_provider.h"
+#include "support/await_task.h"
+#include "ui/components/app_theme.h"
+#include "ui/components/qn_button.h"
+#include "ui/components/qn_status_indicator.h"
+#include "ui/dialogs/alert_bar.h"
+#include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/select_dialog.h"
+#include "ui/map/qn_map.h"
+#include "ui/components/hover_container.h"
+#include "ui/screens/veiled_access/veil_access_advanced_customization.h"
+#include "ui/screens/veiled_access/veil_access_left.h"
+#include "ui/screens/veiled_access/veil_access_map.h"
+#include "ui/screens/veiled_access/veiled_access_page.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+using namespace quarnel;
+using quarnel::test::awaitTask;
+using quarnel::test::SimProcess;
+
+namespace {
+
+const QString kAlice = QStringLiteral("alice@quarnel.example");
+
+void saveShot(QWidget* widget, const QString& name) {
+    const QString dir = qEnvironmentVariable("QUARNEL_TEST_OUTPUT");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    widget->grab().save(dir + QStringLiteral("/veiled_access_") + name + QStringLiteral(".png"));
+}
+
+}  // namespace
+
+class TestVeiledAccessPage : public QObject {
+    Q_OBJECT
+
+    SimProcess sim_;
+    std::unique_ptr<VeiledAccessPage> page_;
+
+    template <typename T = QWidget>
+    T* find(const QString& name) const {
+        return page_->findChild<T*>(name);
+    }
+    QNButton* button(const QString& name) const { return find<QNButton>(name); }
+    QString text(const QString& name) const {
+        auto* label = find<QLabel>(name);
+        return label ? label->text() : QString();
+    }
+    QString address() const {
+        auto* label = find<QLabel>(QStringLiteral("addressBlock"));
+        return label ? label->accessibleName() : QString();
+    }
+    AlertBar* alerts() const { return DialogHost::of(page_.get())->alertBar(); }
+    SelectDialog* dialog() const { return qobject_cast<SelectDialog*>(topmostDialog(page_.get())); }
+
+    // A fresh screen in its own window, loaded.
+    void openPage(int width = 600) {
+        page_.reset();
+        QTest::qWait(30);  // the old page's clean-up
+        VeiledAccessProvider::instance().clearReadyState();
+        page_ = std::make_unique<VeiledAccessPage>();
+        page_->resize(width, 720);
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+        QTRY_VERIFY(button(QStringLiteral("connectButton")));
+    }
+    void click(QWidget* widget) {
+        QVERIFY(widget);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(6, widget->height() / 2));
+    }
+    void clickCheckBox(const QString& name) {
+        auto* box = find<QCheckBox>(name);
+        QVERIFY(box);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    }
+    // Clicks and expects the alert `message`, with nothing else changed.
+    void expectAlert(const std::function<void()>& action, const QString& message) {
+        alerts()->dismiss();
+        action();
+        QTRY_COMPARE(alerts()->message(), message);
+        QTRY_VERIFY(alerts()->isShowing());
+    }
+    void chooseRow(int index) {
+        QTRY_VERIFY(dialog());
+        QVERIFY(dialog()->row(index));
+        QTest::mouseClick(dialog()->row(index), Qt::LeftButton);
+        QTRY_VERIFY(!dialog() || openDialogCount(page_.get()) == 0);
+    }
+    // Requests the simulator received from now on.
+    qsizetype mark() const { return sim_.allLines().size(); }
+    QStringList requestsSince(qsizetype from) const {
+        QStringList out;
+        for (const QString& line : sim_.allLines().mid(from))
+            if (line.startsWith(QLatin1String("REQ "))) out << line.mid(4);
+        return out;
+    }
+    void waitDisconnected() {
+        QTRY_COMPARE_WITH_TIMEOUT(VeiledAccessProvider::instance().status(), UserRouteStatus::ROUTE_INACTIVE, 10000);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY2(!SimProcess::program().isEmpty(), "QUARNEL_SIM is not set");
+        // Slow enough to see each stage of a route.
+        QVERIFY(sim_.start({"--signed-in", kAlice, "--route-active-ms", "700", "--route-stop-ms", "700"}, false));
+        awaitTask(RPCClient::instance().start(getRPCTransportCurrentPlatform()));
+        awaitTask(GlobalProvider::instance().init(awaitTask(RPCClient::instance().getServiceInfo())));
+        QVERIFY(!GlobalProvider::instance().preBootError);
+    }
+    void cleanup() {
+        if (page_) closeAllDialogs(page_.get());
+        if (VeiledAccessProvider::instance().status() != UserRouteStatus::ROUTE_INACTIVE) {
+            awaitTask(RPCClient::instance().stopAllRoutes());
+            waitDisconnected();
+        }
+        VeiledAccessProvider::instance().setAutoRetry(false);
+    }
+    void cleanupTestCase() {
+        page_.reset();
+        RPCClient::instance().reset();
+    }
+
+    void spinnerThenDisconnectedControls() {
+        VeiledAccessProvider::instance().clearReadyState();
+        page_ = std::make_unique<VeiledAccessPage>();
+        page_->resize(600, 720);
+        page_->show();
+        // Until the node data is in, a spinner alone.
+        QVERIFY(find(QStringLiteral("loadingIcon")));
+        QVERIFY(!button(QStringLiteral("connectButton")));
+        QTRY_VERIFY(button(QStringLiteral("connectButton")));
+        QVERIFY(!find(QStringLiteral("loadingIcon")));
+
+        QCOMPARE(text(QStringLiteral("title")), QStringLiteral("Veiled Access"));
+        QCOMPARE(text(QStringLiteral("statusText")), QStringLiteral("Status: Disconnected"));
+        QCOMPARE(find<QNStatusIndicator>(QStringLiteral("statusIndicator"))->state(),
+                 QNStatusIndicatorState::inactive);
+        QCOMPARE(address(), QStringLiteral("Selected target Farnode:\nIP: Automatic - Country: Automatic"));
+        QNButton* connect = button(QStringLiteral("connectButton"));
+        QCOMPARE(connect->text(), QStringLiteral("Connect"));
+        QCOMPARE(connect->type(), QNButtonType::primary);
+        QVERIFY(connect->isEnabled());
+        QVERIFY(button(QStringLiteral("selectTargetCountry"))->isEnabled());
+        QVERIFY(button(QStringLiteral("customizeNodes")));
+        QCOMPARE(button(QStringLiteral("mapButton"))->text(), QStringLiteral("Show map"));
+        QVERIFY(!page_->mapPanel());
+        saveShot(page_.get(), QStringLiteral("disconnected"));
+
+        // The map button follows canToggleMap.
+        VeiledAccessProvider::instance().setCanToggleMap(false);
+        QVERIFY(!button(QStringLiteral("mapButton"))->isVisible());
+        VeiledAccessProvider::instance().setCanToggleMap(true);
+        QVERIFY(button(QStringLiteral("mapButton"))->isVisible());
+
+        // Leaving the screen clears the loaded state shortly after.
+        page_.reset();
+        QVERIFY(VeiledAccessProvider::instance().isReady);
+        QTRY_VERIFY(!VeiledAccessProvider::instance().isReady);
+    }
+
+    void layoutFollowsWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("map");
+        QTest::newRow("800: panel alone") << 800 << false;
+        QTest::newRow("801: with the map") << 801 << true;
+    }
+    void layoutFollowsWidth() {
+        QFETCH(int, width);
+        QFETCH(bool, map);
+        openPage(width);
+        QCOMPARE(bool(page_->mapPanel()), map);
+        QCOMPARE(button(QStringLiteral("mapButton"))->text(), map ? QStringLiteral("Hide map") : QStringLiteral("Show map"));
+        if (map) QCOMPARE(page_->leftPanel()->width(), VeiledAccessPage::kLeftWidth - 2);
+    }
+
+    void mapButtonResizesWindow() {
+        openPage(600);
+        click(button(QStringLiteral("mapButton")));
+        QTRY_COMPARE(page_->width(), 1200);
+        QCOMPARE(page_->height(), 720);
+        QTRY_VERIFY(page_->mapPanel());
+        // One point per known node.
+        QCOMPARE(VeilAccessMap::mapNodes(VeiledAccessProvider::instance()).size(),
+                 VeiledAccessProvider::instance().nodes.size());
+        QVERIFY(VeiledAccessProvider::instance().nodes.size() > 20);
+        click(button(QStringLiteral("mapButton")));
+        QTRY_COMPARE(page_->width(), 600);
+        QTRY_VERIFY(!page_->mapPanel());
+    }
+
+    void targetCountryThenConnectAndDisconnect() {
+        openPage(1200);
+        auto& provider = VeiledAccessProvider::instance();
+        const QStringList countries = provider.getCountryPool(NodeRole::far);
+        QVERIFY(countries.size() > 1);
+
+        click(button(QStringLiteral("selectTargetCountry")));
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->title(), QStringLiteral("Select target country"));
+        QCOMPARE(dialog()->currentIndex(), -1);  // "Automatic" is not in the list
+        chooseRow(1);
+        QTRY_COMPARE(address(), QStringLiteral("Selected target Farnode:\nIP: Automatic - Country: ") + countries[1]);
+        // Reopening preselects the chosen country.
+        click(button(QStringLiteral("selectTargetCountry")));
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->currentIndex(), 1);
+        closeAllDialogs(page_.get());
+
+        const qsizetype from = mark();
+        click(button(QStringLiteral("connectButton")));
+        QTRY_COMPARE(text(QStringLiteral("statusText")), QStringLiteral("Status: Connecting..."));
+        QCOMPARE(button(QStringLiteral("connectButton"))->text(), QStringLiteral("Connecting..."));
+        QCOMPARE(button(QStringLiteral("connectButton"))->type(), QNButtonType::secondary);
+        QCOMPARE(find<QNStatusIndicator>(QStringLiteral("statusIndicator"))->state(),
+                 QNStatusIndicatorState::loading);
+        QVERIFY(requestsSince(from).contains(QStringLiteral("do_route_start")));
+        saveShot(page_.get(), QStringLiteral("connecting"));
+
+        // Locked while the route runs: no setting changes.
+        QVERIFY(button(QStringLiteral("selectTargetCountry"))->isInert());
+        expectAlert([&] { clickCheckBox(QStringLiteral("autoRetry")); }, QStringLiteral("Please firstly disconnect"));
+        expectAlert([&] { clickCheckBox(QStringLiteral("killSwitch")); }, QStringLiteral("Please firstly disconnect"));
+        QVERIFY(!provider.autoReconnect);
+        QVERIFY(!find<QCheckBox>(QStringLiteral("autoRetry"))->isChecked());
+
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("statusText")), QStringLiteral("Status: Connected"), 10000);
+        QNButton* connect = button(QStringLiteral("connectButton"));
+        QCOMPARE(connect->text(), QStringLiteral("Disconnect"));
+        QCOMPARE(find<QNStatusIndicator>(QStringLiteral("statusIndicator"))->state(), QNStatusIndicatorState::active);
+        const auto far = provider.getConnectedNodeIP(NodeRole::far);
+        QVERIFY(far);
+        QCOMPARE(address(), QStringLiteral("Your public IP is: ") + *far + QStringLiteral("\nCountry: ") +
+                                provider.getNodeByIP(*far).country);
+        QCOMPARE(provider.getNodeByIP(*far).country, countries[1]);
+
+        // The map labels the route's nodes by role.
+        QStringList labels;
+        for (const MapNode& node : VeilAccessMap::mapNodes(provider))
+            if (!node.label.isEmpty()) labels << node.label;
+        for (const char* role : {"Pu1", "Pu2", "Slave", "Master", "Farnode"})
+            QVERIFY2(labels.contains(QString::fromLatin1(role)), role);
+
+        // The customisation panel shows what the route uses, and is inert.
+        click(button(QStringLiteral("customizeNodes")));
+        QTRY_VERIFY(button(QStringLiteral("nodeButton_pu1")));
+        QNButton* pu1 = button(QStringLiteral("nodeButton_pu1"));
+        QCOMPARE(pu1->text(), QStringLiteral("Automatic (Current: %1)").arg(*provider.getConnectedNodeIP(NodeRole::pu1)));
+        QVERIFY(pu1->isInert());
+        QCOMPARE(button(QStringLiteral("nodeButton_far"))->text(),
+                 countries[1] + QStringLiteral(" (Current: ") + *far + u')');
+        saveShot(page_.get(), QStringLiteral("connected_map"));
+        click(button(QStringLiteral("hideCustomization")));
+        QTRY_VERIFY(button(QStringLiteral("customizeNodes")));
+
+        // Disconnecting: the button is inert until the route is gone.
+        click(button(QStringLiteral("connectButton")));
+        QTRY_COMPARE(text(QStringLiteral("statusText")), QStringLiteral("Status: Disconnecting..."));
+        QNButton* stopping = button(QStringLiteral("connectButton"));
+        QCOMPARE(stopping->text(), QStringLiteral("Disconnecting..."));
+        QVERIFY(!stopping->isEnabled());
+        const qsizetype beforeInertClick = mark();
+        click(stopping);
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("statusText")), QStringLiteral("Status: Disconnected"), 10000);
+        QVERIFY(!requestsSince(beforeInertClick).contains(QStringLiteral("do_route_stop")));
+        QCOMPARE(button(QStringLiteral("connectButton"))->text(), QStringLiteral("Connect"));
+    }
+
+    void pressingConnectingStopsTheRoute() {
+        openPage();
+        click(button(QStringLiteral("connectButton")));
+        QTRY_COMPARE(button(QStringLiteral("connectButton"))->text(), QStringLiteral("Connecting..."));
+        const qsizetype from = mark();
+        click(button(QStringLiteral("connectButton")));
+        QTRY_VERIFY(requestsSince(from).contains(QStringLiteral("do_route_stop")));
+        waitDisconnected();
+    }
+
+    void switchRules() {
+        openPage();
+        auto& provider = VeiledAccessProvider::instance();
+        QVERIFY(!provider.autoReconnect);
+        expectAlert([&] { clickCheckBox(QStringLiteral("killSwitch")); },
+                    QStringLiteral("Kill switch requires auto reconnect to be enabled"));
+        QVERIFY(!provider.killSwitch);
+        QVERIFY(!find<QCheckBox>(QStringLiteral("killSwitch"))->isChecked());
+
+        // The text beside a box works as the box.
+        click(find(QStringLiteral("autoRetryText")));
+        QTRY_VERIFY(find<QCheckBox>(QStringLiteral("autoRetry"))->isChecked());
+        clickCheckBox(QStringLiteral("killSwitch"));
+        QTRY_VERIFY(find<QCheckBox>(QStringLiteral("killSwitch"))->isChecked());
+        QVERIFY(provider.autoReconnect && provider.killSwitch);
+
+        // Auto retry off takes the kill switch with it.
+        clickCheckBox(QStringLiteral("autoRetry"));
+        QTRY_VERIFY(!find<QCheckBox>(QStringLiteral("autoRetry"))->isChecked());
+        QVERIFY(!find<QCheckBox>(QStringLiteral("killSwitch"))->isChecked());
+        QVERIFY(!provider.autoReconnect && !provider.killSwitch);
+    }
+
+    void customizationChoices() {
+        openPage();
+        auto& provider = VeiledAccessProvider::instance();
+        click(button(QStringLiteral("customizeNodes")));
+        QTRY_VERIFY(find<VeilAccessAdvancedCustomization>(QStringLiteral("nodeCustomization")));
+        for (const char* role : {"pu1", "pu2", "slave", "master", "far"}) {
+            QNButton* b = button(QStringLiteral("nodeButton_") + QLatin1String(role));
+            QCOMPARE(b->text(), QStringLiteral("Automatic "));
+            QVERIFY(b->isEnabled());
+        }
+        saveShot(page_.get(), QStringLiteral("customization"));
+
+        // Master by country: first choice, then after a moment the countries.
+        click(button(QStringLiteral("nodeButton_master")));
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->title(), QStringLiteral("Select Master Node"));
+        QCOMPARE(dialog()->currentIndex(), -1);
+        chooseRow(1);
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->title(), QStringLiteral("Select Master Node"));
+        const QString country = provider.getCountryPool(NodeRole::master).value(0);
+        chooseRow(0);
+        QTRY_COMPARE(button(QStringLiteral("nodeButton_master"))->text(), country + u' ');
+
+        // Pu1 and Slave by the same address: allowed here, refused on connect.
+        const QString entry = provider.getNodePool(NodeRole::pu1).value(0).address + QStringLiteral(" (") +
+                              provider.getNodePool(NodeRole::pu1).value(0).country + u')';
+        for (const char* role : {"pu1", "slave"}) {
+            click(button(QStringLiteral("nodeButton_") + QLatin1String(role)));
+            chooseRow(2);
+            QTRY_VERIFY(dialog());
+            QCOMPARE(SelectDialog::rowText(dialog()->row(0)), entry);
+            chooseRow(0);
+            QTRY_COMPARE(button(QStringLiteral("nodeButton_") + QLatin1String(role))->text(), entry);
+        }
+
+        // Automatic again for Master.
+        click(button(QStringLiteral("nodeButton_master")));
+        chooseRow(0);
+        QTRY_COMPARE(button(QStringLiteral("nodeButton_master"))->text(), QStringLiteral("Automatic "));
+
+        // Hiding and showing the panel keeps the choices.
+        click(button(QStringLiteral("hideCustomization")));
+        QTRY_VERIFY(button(QStringLiteral("customizeNodes")));
+        click(button(QStringLiteral("customizeNodes")));
+        QTRY_VERIFY(button(QStringLiteral("nodeButton_slave")));
+        QCOMPARE(button(QStringLiteral("nodeButton_slave"))->text(), entry);
+
+        const qsizetype from = mark();
+        expectAlert([&] { click(button(QStringLiteral("connectButton"))); },
+                    QStringLiteral("Error: You have duplicated nodes"));
+        QTest::qWait(100);
+        QVERIFY(!requestsSince(from).contains(QStringLiteral("do_set_connection_settings")));
+        QVERIFY(!requestsSince(from).contains(QStringLiteral("do_route_start")));
+        QCOMPARE(provider.status(), UserRouteStatus::ROUTE_INACTIVE);
+    }
+
+    void loadErrors_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("account platform") << "error get_nodes_list platform ERR_NETWORK Network is down"
+                                          << "Network is down";
+        QTest::newRow("anything else") << "error get_nodes_list generic Boom"
+                                       << "Application encountered an unknown error.";
+    }
+    void loadErrors() {
+        QFETCH(QString, command);
+        QFETCH(QString, shown);
+        QVERIFY(sim_.command(command).startsWith(QLatin1String("OK")));
+        page_.reset();
+        page_ = std::make_unique<VeiledAccessPage>();
+        page_->resize(1200, 720);
+        page_->show();
+        QTRY_VERIFY(find(QStringLiteral("loadError")));
+        QCOMPARE(text(QStringLiteral("loadError")),
+                 shown + QStringLiteral("\n\nPlease contact Quarnel if the error still persists."));
+        QVERIFY(!button(QStringLiteral("connectButton")));
+        QVERIFY(page_->mapPanel());  // the map column is unaffected
+        sim_.command(QStringLiteral("clear"));
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    applyAppTheme(app);
+    TestVeiledAccessPage test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_veiled_access_page.moc"
