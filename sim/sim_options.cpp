@@ -127,7 +127,7 @@ std::optional<SimOptions> parseOptions(const QStringList& arguments) {
         {"latency-ms", "Extra delay before every answer (default 0).", "ms"},
         {"fail", "Fail every call of a procedure: PROCEDURE=CLASS:CODE[:MESSAGE], e.g. "
                  "do_route_start=sdk:1031:Tunnel refused or get_platform_user_info=platform:ERR_NETWORK. Repeatable.",
-         "spec"},
+         "failure"},
         {"drop-after", "Drop the link once, right after answering this many requests.", "n"},
         {"chunk-bytes", "Write output in pieces of this many bytes (odd values split UTF-16 code units).", "n"},
         {"chunk-pause-ms", "Pause between pieces with --chunk-bytes (default 2).", "ms"},
@@ -136,7 +136,7 @@ std::optional<SimOptions> parseOptions(const QStringList& arguments) {
         {"reconnect-ms", "Delay from RECONNECTING back to ROUTE_ACTIVE (default: --route-active-ms).", "ms"},
         {"lose-route-after", "Lose each privacy route this long after it became active (once per route).", "ms"},
         {"restart-ms", "How long the endpoints stay closed on a restart (default 1000).", "ms"},
-        {"seed", "Seed of the node choice (default 1).", "n"},
+        {"shuffle", "Starting value of the random node choice (default 1).", "n"},
         {"quiet", "Do not copy the service log to standard error."},
         {"quit-on-eof", "Exit when standard input ends (for test harnesses)."},
     });
@@ -177,11 +177,11 @@ std::optional<SimOptions> parseOptions(const QStringList& arguments) {
         !readInt(p, "reconnect-ms", 0, &o.reconnectMs) || !readInt(p, "lose-route-after", 0, &o.loseRouteAfterMs) ||
         !readInt(p, "restart-ms", 0, &o.restartMs))
         return std::nullopt;
-    if (p.isSet("seed")) {
+    if (p.isSet("shuffle")) {
         bool ok = false;
-        o.seed = p.value("seed").toUInt(&ok);
+        o.shuffle = p.value("shuffle").toUInt(&ok);
         if (!ok) {
-            std::fprintf(stderr, "quarneld-sim: --seed needs a non-negative integer\n");
+            std::fprintf(stderr, "quarneld-sim: --shuffle needs a non-negative integer\n");
             return std::nullopt;
         }
     }
@@ -189,13 +189,13 @@ std::optional<SimOptions> parseOptions(const QStringList& arguments) {
 
     static const QRegularExpression faultRe(QStringLiteral("^([a-z_]+)=([a-z]+):([^:]+)(?::(.*))?$"),
                                             QRegularExpression::DotMatchesEverythingOption);
-    for (const QString& spec : p.values("fail")) {
-        const auto m = faultRe.match(spec);
+    for (const QString& failure : p.values("fail")) {
+        const auto m = faultRe.match(failure);
         FaultSpec f;
         std::optional<QString> err = QStringLiteral("expected PROCEDURE=CLASS:CODE[:MESSAGE]");
         if (m.hasMatch()) err = parseFault(m.captured(1), m.captured(2), m.captured(3), m.captured(4), &f);
         if (err) {
-            std::fprintf(stderr, "quarneld-sim: --fail %s: %s\n", qPrintable(spec), qPrintable(*err));
+            std::fprintf(stderr, "quarneld-sim: --fail %s: %s\n", qPrintable(failure), qPrintable(*err));
             return std::nullopt;
         }
         o.faults.append(f);

@@ -39,7 +39,7 @@ struct SimOptions {
     int reconnectMs = -1;    // -1: same as routeActiveMs
     int loseRouteAfterMs = -1;  // lose every privacy route this long after it is up (-1: never)
     int restartMs = 1000;
-    quint32 seed = 1;
+    quint32 shuffle = 1;
     bool quiet = false;
     bool quitOnEof = false;
     bool dumpScenario = false;

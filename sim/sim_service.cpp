@@ -88,7 +88,7 @@ SimService::SimService(SimOptions options, Scenario scenario, QObject* parent)
       options_(std::move(options)),
       scenario_(std::move(scenario)),
       link_(options_.rpcPath),
-      rng_(options_.seed) {
+      rng_(options_.shuffle) {
     link_.setChunking(options_.chunkBytes, options_.chunkPauseMs);
     connect(&link_, &SimLink::lineReceived, this, &SimService::onLine);
     connect(&link_, &SimLink::clientConnected, this, [this] {
@@ -186,17 +186,17 @@ void SimService::onLine(const QString& line) {
 std::optional<SimService::Outcome> SimService::forcedOutcome(const QString& procedure) {
     for (qsizetype i = 0; i < forced_.size(); ++i) {
         const Forced f = forced_[i];
-        if (f.spec.procedure != procedure) continue;
+        if (f.failure.procedure != procedure) continue;
         if (!f.always) forced_.removeAt(i);
-        if (f.spec.errorClass.isEmpty()) {
+        if (f.failure.errorClass.isEmpty()) {
             Outcome o;
-            o.data = Json::parse(ss(f.spec.dataJson));
+            o.data = Json::parse(ss(f.failure.dataJson));
             return o;
         }
-        if (f.spec.errorClass == "platform") return platformError(f.spec.code, f.spec.message);
-        if (f.spec.errorClass == "sdk") return sdkError(f.spec.code.toInt(), f.spec.message);
-        return genericError(f.spec.code, f.spec.message.isEmpty() ? QStringLiteral("at quarneld-sim (forced error)")
-                                                                  : f.spec.message);
+        if (f.failure.errorClass == "platform") return platformError(f.failure.code, f.failure.message);
+        if (f.failure.errorClass == "sdk") return sdkError(f.failure.code.toInt(), f.failure.message);
+        return genericError(f.failure.code, f.failure.message.isEmpty() ? QStringLiteral("at quarneld-sim (forced error)")
+                                                                  : f.failure.message);
     }
     return std::nullopt;
 }
@@ -326,7 +326,7 @@ void SimService::clearForced(const QString& procedure) {
         forced_.clear();
         return;
     }
-    forced_.removeIf([&](const Forced& f) { return f.spec.procedure == procedure; });
+    forced_.removeIf([&](const Forced& f) { return f.failure.procedure == procedure; });
 }
 
 QString SimService::loseRoute() {

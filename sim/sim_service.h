@@ -153,7 +153,7 @@ private:
     QRandomGenerator rng_;
 
     struct Forced {
-        FaultSpec spec;
+        FaultSpec failure;
         bool always = false;
     };
     QList<Forced> forced_;

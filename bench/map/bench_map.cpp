@@ -17,9 +17,9 @@ using namespace quarnel;
 
 namespace {
 
-QList<MapNode> makeNodes(int count, quint32 seed) {
+QList<MapNode> makeNodes(int count, quint32 salt) {
     // Most nodes near a few dozen hubs, the rest anywhere on the map.
-    QRandomGenerator random(seed);
+    QRandomGenerator random(salt);
     QList<QPointF> hubs;
     for (int i = 0; i < 40; ++i)
         hubs.append({random.generateDouble() * 120 - 50, random.generateDouble() * 340 - 165});

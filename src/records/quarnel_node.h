@@ -43,8 +43,8 @@ public:
     bool operator==(const QuarnelNode& other) const { return address == other.address; }
 };
 
-inline size_t qHash(const QuarnelNode& node, size_t seed = 0) {
-    return qHash(node.address, seed);
+inline size_t qHash(const QuarnelNode& node, size_t salt = 0) {
+    return qHash(node.address, salt);
 }
 
 }  // namespace quarnel

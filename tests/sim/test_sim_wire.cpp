@@ -109,7 +109,7 @@ private Q_SLOTS:
              {"--rpc-path", "--scenario", "--dump-scenario", "--commit", "--no-commit", "--preboot-error",
               "--latest-version", "--signed-in", "--latency-ms", "--fail", "--drop-after", "--chunk-bytes",
               "--chunk-pause-ms", "--route-active-ms", "--route-stop-ms", "--reconnect-ms", "--lose-route-after",
-              "--restart-ms", "--seed", "--quit-on-eof", "SIGUSR1", "answer <procedure> <json>",
+              "--restart-ms", "--shuffle", "--quit-on-eof", "SIGUSR1", "answer <procedure> <json>",
               "error <procedure> <class> <code>", "event <json>", "lose-route", "READY", "\"accounts\"", "\"nodes\"",
               "\"serviceAccesses\"", "\"latestVersion\"", "\"sdkConfig\""})
             QVERIFY2(out.contains(QLatin1String(word)), word);

@@ -41,10 +41,10 @@ std::vector<std::vector<int>> groupIndicesPlain(const std::vector<QPointF>& poin
     const int n = int(points.size());
     std::vector<char> taken(n, 0);
     std::vector<std::vector<int>> clusters;
-    for (int seed = 0; seed < n; ++seed) {
-        if (taken[seed]) continue;
-        std::vector<int> cluster{seed};
-        taken[seed] = 1;
+    for (int first = 0; first < n; ++first) {
+        if (taken[first]) continue;
+        std::vector<int> cluster{first};
+        taken[first] = 1;
         for (size_t k = 0; k < cluster.size(); ++k) {
             const QPointF& member = points[cluster[k]];
             for (int j = 0; j < n; ++j) {
@@ -104,10 +104,10 @@ std::vector<std::vector<int>> groupIndicesIndexed(const std::vector<QPointF>& po
     std::vector<char> taken(n, 0);
     std::vector<std::vector<int>> clusters;
     std::vector<int> found;
-    for (int seed = 0; seed < n; ++seed) {
-        if (taken[seed]) continue;
-        std::vector<int> cluster{seed};
-        taken[seed] = 1;
+    for (int first = 0; first < n; ++first) {
+        if (taken[first]) continue;
+        std::vector<int> cluster{first};
+        taken[first] = 1;
         for (size_t k = 0; k < cluster.size(); ++k) {
             const QPointF& member = points[cluster[k]];
             if (!usable(member)) continue;

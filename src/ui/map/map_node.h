@@ -23,8 +23,8 @@ struct MapNode {
     }
 };
 
-inline size_t qHash(const MapNode& node, size_t seed = 0) {
-    return qHashMulti(seed, node.latitude, node.longitude);
+inline size_t qHash(const MapNode& node, size_t salt = 0) {
+    return qHashMulti(salt, node.latitude, node.longitude);
 }
 
 // A node placed on the screen, in pixels of the map view.
