@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <qcoro/qcorotimer.h>
 
@@ -230,7 +231,8 @@ void AuthCard::rebuild() {
     passwordForm_->setVisible(form_ == LoginState::password);
     ssoForm_->setVisible(form_ == LoginState::sso);
     mfaForm_->setVisible(form_ == LoginState::mfa);
-    if (form_ == LoginState::mfa && wasPassword) codeInput_->lineEdit()->setFocus();
+    if (form_ == LoginState::mfa && wasPassword)
+        QTimer::singleShot(0, codeInput_->lineEdit(), [edit = codeInput_->lineEdit()] { edit->setFocus(); });
 }
 
 void AuthCard::setError(std::optional<QString> text) {
