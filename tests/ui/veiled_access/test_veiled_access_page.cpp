@@ -97,6 +97,7 @@ class TestVeiledAccessPage : public QObject {
     void chooseRow(int index) {
         QTRY_VERIFY(dialog());
         QVERIFY(dialog()->row(index));
+        QTRY_VERIFY(dialog()->row(index)->isVisible() && !dialog()->row(index)->rect().isEmpty());
         QTest::mouseClick(dialog()->row(index), Qt::LeftButton);
         QTRY_VERIFY(!dialog() || openDialogCount(page_.get()) == 0);
     }

@@ -94,12 +94,13 @@ QString VeilAccessAdvancedCustomization::getNodeDisplayConstraint(NodeRole role,
 
 void VeilAccessAdvancedCustomization::selectConstraint(VeiledAccessProvider& provider, NodeRole role) {
     const auto& tr = t().veiled_access.advanced;
-    // The panel may be rebuilt while the dialog is open: the follow-up keeps
-    // only what it needs, and the title as it was when the panel was built.
+    // The panel is rebuilt by the choice and may be by any notification
+    // meanwhile: dialogs hang on the window, and the follow-up keeps the title
+    // as it was when the panel was built.
     QPointer<QWidget> context = window();
     const QString title = titles_.value(role);
     showSelectDialog(
-        this,
+        context,
         [&provider, role, context, title](int index) {
             if (index == 0) {
                 provider.setNodeConstraint(role, QuarnelNodeConstraint{});

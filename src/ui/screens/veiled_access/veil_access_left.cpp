@@ -192,8 +192,9 @@ void VeilAccessLeft::selectTargetCountry(const QString& displayedCountry) {
     auto& provider = VeiledAccessProvider::instance();
     const QStringList countries = provider.getCountryPool(NodeRole::far);
     const QString title = t().veiled_access.select_target_country;
+    // The window, not this panel: the choice rebuilds the panel before the dialog closes.
     showSelectDialog(
-        this,
+        window(),
         [countries](int index) {
             if (index < 0 || index >= countries.size()) return;
             VeiledAccessProvider::instance().setNodeConstraint(NodeRole::far,
