@@ -97,6 +97,8 @@ private:
         chooseMenu(QNTopbarItem::signOut);
         QTRY_COMPARE_WITH_TIMEOUT(route(), AppRoute::signin, 5000);
         QTRY_VERIFY(card());
+        // The closed popup leaves the offscreen window inactive.
+        QApplication::setActiveWindow(window);
     }
     // Every control that takes keyboard focus can be named by a screen reader.
     void verifyAccessibleNames(QWidget* root) {
@@ -241,7 +243,7 @@ private slots:
         verifyAccessibleNames(app()->sidebar());
 
         signOut();
-        QVERIFY(!AuthProvider::instance().user);
+        QTRY_VERIFY(!AuthProvider::instance().user);
         QCOMPARE(card()->formState(), LoginState::password);
     }
 
