@@ -119,6 +119,7 @@ void VeilServLeft::showSpinner() {
     spinner->setObjectName(QStringLiteral("listSpinner"));
     box->addWidget(spinner, 0, Qt::AlignCenter);
     layout_->addWidget(content_);
+    content_->show();
 }
 
 void VeilServLeft::showList() {
@@ -166,6 +167,7 @@ void VeilServLeft::showList() {
     scroll_->viewport()->setAutoFillBackground(false);
     column->setAttribute(Qt::WA_TranslucentBackground);
     layout_->addWidget(scroll_);
+    scroll_->show();
     scroll_->verticalScrollBar()->setValue(scrollPos);
     shownReady_ = true;
 }
