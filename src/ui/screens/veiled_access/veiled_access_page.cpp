@@ -135,6 +135,7 @@ void VeiledAccessPage::rebuild() {
     left_ = nullptr;
     retire(old);
     layout()->addWidget(body_);
+    body_->show();
     setLeftPanel();
     updateMapButton();
 }
@@ -156,6 +157,8 @@ void VeiledAccessPage::setLeftPanel() {
     retire(left_);
     left_ = new VeilAccessLeft(error_, context_, leftArea_);
     leftArea_->layout()->addWidget(left_);
+    // Shown now rather than on the next turn of the event loop.
+    left_->show();
     if (left_->scrollArea() && scrolled > 0) {
         QPointer<QScrollArea> scroll = left_->scrollArea();
         QTimer::singleShot(0, scroll.data(), [scroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });
