@@ -86,7 +86,10 @@ LogsDialogContent::LogsDialogContent(QWidget* parent)
     box->addStretch(1);
     scroll_->setWidget(column);
     scroll_->viewport()->setAutoFillBackground(false);
-    column->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colors::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
 
     load();
 }

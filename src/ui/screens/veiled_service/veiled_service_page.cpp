@@ -40,6 +40,10 @@ QLabel* inkLabel(const QString& text, qreal size, QFont::Weight weight) {
 
 VeiledServicePage::VeiledServicePage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("veiledServicePage"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colors::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new VeilServLeft(this));
@@ -165,7 +169,6 @@ void VeilServLeft::showList() {
 
     scroll_->setWidget(column);
     scroll_->viewport()->setAutoFillBackground(false);
-    column->setAttribute(Qt::WA_TranslucentBackground);
     layout_->addWidget(scroll_);
     scroll_->show();
     scroll_->verticalScrollBar()->setValue(scrollPos);
