@@ -75,9 +75,10 @@ void showSelectDialogGeneric(QWidget* context, std::function<bool(int)> onSelect
 
 void showSelectDialog(QWidget* context, std::function<void(int)> onSelect, const QStringList& items,
                       const QString& title, int selectedIndex) {
-    QPointer<QWidget> ctx(context);
-    // The caller's choice runs first; a caller that closes a dialog itself
-    // thereby closes the one below this as well.
+    // Held by its window: the caller's choice may rebuild and reparent the
+    // context widget. The choice runs first; a caller that closes a dialog
+    // itself thereby closes the one below this as well.
+    QPointer<QWidget> ctx(context ? context->window() : nullptr);
     showSelectDialogGeneric(
         context,
         [ctx, onSelect](int index) {

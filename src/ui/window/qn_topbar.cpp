@@ -42,14 +42,6 @@ protected:
     }
 };
 
-QLabel* whiteLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(kitFont(15, QFont::Bold));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(pal);
-    return label;
-}
 
 }  // namespace
 
@@ -165,15 +157,8 @@ QNTopbar::QNTopbar(bool hidden, QWidget* parent) : QWidget(parent), hidden_(hidd
     account_->setObjectName(QStringLiteral("accountButton"));
     account_->setBorder(QPen(QColor(255, 255, 255, 150), 1));
     account_->setButtonHeight(36);
-    auto* content = new QWidget;
-    content->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* inner = new QHBoxLayout(content);
-    inner->setContentsMargins(6, 0, 6, 0);
-    inner->setSpacing(8);
-    inner->addWidget(new QNIcon(QNIconGlyph::person, 18, Qt::white, content));
-    accountName_ = whiteLabel(QString(), content);
-    inner->addWidget(accountName_);
-    account_->setContent(content);
+    account_->setTextStyle(QNTextStyle{.fontSize = 15, .weight = QFont::Bold, .color = Qt::white});
+    account_->setTrailingIcon(QNIconGlyph::person);
     row->addWidget(account_, 0, Qt::AlignVCenter);
 
     connect(&AuthProvider::instance(), &AuthProvider::changed, this, &QNTopbar::rebuild);
@@ -185,7 +170,7 @@ void QNTopbar::rebuild() {
     if (hidden_) return;
     plan_->setText(planText());
     plan_->setAccessibleName(planText());
-    accountName_->setText(userText());
+    account_->setText(userText());
     account_->setAccessibleName(userText());
     account_->updateGeometry();
 }

@@ -69,7 +69,6 @@ private:
     bool hidden_;
     QNButton* plan_ = nullptr;
     QNButton* account_ = nullptr;
-    QLabel* accountName_ = nullptr;
     AccountMenu* menu_ = nullptr;
 };
 
