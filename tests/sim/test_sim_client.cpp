@@ -407,7 +407,7 @@ private Q_SLOTS:
     }
 
     void failSwitch_data() {
-        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("rule");
         QTest::addColumn<QString>("errorClass");
         QTest::addColumn<QString>("expected");
         QTest::newRow("sdk") << "get_log=sdk:1031:Pipe to the nodes broke" << "sdk" << "Pipe to the nodes broke";
@@ -416,11 +416,11 @@ private Q_SLOTS:
         QTest::newRow("generic") << "get_log=generic:Out of memory:at main()" << "generic" << "Out of memory";
     }
     void failSwitch() {
-        QFETCH(QString, failure);
+        QFETCH(QString, rule);
         QFETCH(QString, errorClass);
         QFETCH(QString, expected);
         SimProcess sim;
-        QVERIFY(sim.start({"--fail", failure}));
+        QVERIFY(sim.start({"--fail", rule}));
         Client c;
         QVERIFY(c.start());
         for (int i = 0; i < 2; ++i) {  // every call, not just the first
