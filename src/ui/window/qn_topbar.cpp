@@ -2,6 +2,7 @@
 
 #include "i18n/locale_settings.h"
 #include "state/auth_provider.h"
+#include "ui/components/asset_image.h"
 #include "ui/components/assets.h"
 #include "ui/components/hover_container.h"
 #include "ui/components/qn_button.h"
@@ -24,23 +25,6 @@ constexpr int kBarHeight = 64;
 constexpr const char* kLogo = "assets/quarnel_logo_white_on_dark.png";
 constexpr const char* kMyAccountIcon = "assets/icons/icon_my_account.png";
 
-class TopbarLogo : public QWidget {
-public:
-    explicit TopbarLogo(QWidget* parent) : QWidget(parent) {
-        const QSizeF size = assetSize(QString::fromLatin1(kLogo));
-        const qreal height = 30;
-        setFixedSize(size.isEmpty() ? 120 : int(size.width() * height / size.height()), int(height));
-        setAccessibleName(QStringLiteral("Quarnel"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        paintAsset(painter, QString::fromLatin1(kLogo), QRectF(rect()));
-    }
-};
 
 
 }  // namespace
@@ -144,7 +128,7 @@ QNTopbar::QNTopbar(bool hidden, QWidget* parent) : QWidget(parent), hidden_(hidd
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 0, 16, 0);
     row->setSpacing(16);
-    row->addWidget(new TopbarLogo(this), 0, Qt::AlignVCenter);
+    row->addWidget(new AssetImage(QString::fromLatin1(kLogo), 30, 120, QStringLiteral("Quarnel"), this), 0, Qt::AlignVCenter);
     row->addStretch(1);
 
     plan_ = new QNButton(QString(), QNButtonType::link, [this] { Q_EMIT planTapped(); }, this);

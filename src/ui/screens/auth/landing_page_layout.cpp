@@ -2,6 +2,7 @@
 
 #include "i18n/locale_settings.h"
 #include "state/auth_provider.h"
+#include "ui/components/asset_image.h"
 #include "ui/components/assets.h"
 #include "ui/components/layout_centered.h"
 #include "ui/components/qn_colors.h"
@@ -37,24 +38,6 @@ protected:
     }
 };
 
-class Logo : public QWidget {
-public:
-    explicit Logo(QWidget* parent = nullptr) : QWidget(parent) {
-        const QSizeF size = assetSize(QString::fromLatin1(kLogo));
-        const qreal height = 56;
-        const qreal width = size.isEmpty() ? 200 : size.width() * height / size.height();
-        setFixedSize(int(width), int(height));
-        setAccessibleName(QStringLiteral("Quarnel"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        paintAsset(painter, QString::fromLatin1(kLogo), QRectF(rect()));
-    }
-};
 
 }  // namespace
 
@@ -65,7 +48,7 @@ LandingPageLayout::LandingPageLayout(QWidget* content, QWidget* parent) : QWidge
     auto* layout = new QVBoxLayout(column_);
     layout->setContentsMargins(20, 0, 20, 60);
     layout->setSpacing(0);
-    layout->addWidget(new Logo, 0, Qt::AlignHCenter);
+    layout->addWidget(new AssetImage(QString::fromLatin1(kLogo), 56, 200, QStringLiteral("Quarnel")), 0, Qt::AlignHCenter);
     layout->addWidget(Spacing::vertical(12));
     auto* title = new QLabel(QStringLiteral("Become Veiled"));
     title->setObjectName(QStringLiteral("landingTitle"));
