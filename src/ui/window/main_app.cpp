@@ -210,6 +210,8 @@ bool MainAppOnDesktop::eventFilter(QObject* watched, QEvent* event) {
 QCoro::Task<void> MainAppOnDesktop::closeSequence() {
     closing_ = true;
     logger().i("Closing the window");
+    // A reboot due while closing would start a new link on the way out.
+    QuarnelApplication::instance().cancelDelayedReboot();
     QWidget* win = window();
     const ExitFunction exit = exit_;
     win->hide();
