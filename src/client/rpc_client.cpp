@@ -115,33 +115,43 @@ QCoro::Task<void> RPCClient::retireLink() {
     // A deliberate stop is not a lost link: leave the stream first.
     disconnect(eventConnection_);
     disconnect(doneConnection_);
+    // The channels stay until the transport has stopped, so that its
+    // disconnect reaches them: calls still waiting fail instead of hanging.
     std::unique_ptr<RPCTransport> transport = std::move(transport_);
-    // Deferred: this may run inside one of the channels' own signals.
-    if (channelMethod_) channelMethod_.release()->deleteLater();
-    if (channelEvent_) channelEvent_.release()->deleteLater();
-    if (!transport) co_return;
-    try {
-        co_await transport->stop();
-    } catch (const std::exception& e) {
-        logger().e(QString::fromUtf8("RPCClient: stopping the transport failed: ") + QString::fromUtf8(e.what()));
+    std::unique_ptr<MethodChannelDesktop> method = std::move(channelMethod_);
+    std::unique_ptr<EventChannelDesktop> events = std::move(channelEvent_);
+    if (transport) {
+        try {
+            co_await transport->stop();
+        } catch (const std::exception& e) {
+            logger().e(QString::fromUtf8("RPCClient: stopping the transport failed: ") + QString::fromUtf8(e.what()));
+        }
     }
-    transport.release()->deleteLater();
+    // Deferred: this may run inside one of the channels' or the transport's
+    // own signals. Nothing of `this` is touched after the wait.
+    if (method) method.release()->deleteLater();
+    if (events) events.release()->deleteLater();
+    if (transport) transport.release()->deleteLater();
+}
+
+std::optional<UserRouteEventArgs> RPCClient::readRouteEvent(const std::string& dataJson) {
+    const Json event = Json::parse(dataJson, nullptr, false);
+    if (!event.is_object()) return std::nullopt;
+    const auto type = event.find("type");
+    if (type == event.end() || *type != "UserRouteStatus") return std::nullopt;
+    return UserRouteEventArgs::fromJson(event);
 }
 
 void RPCClient::handleEvent(const std::string& dataJson) {
     logger().d(QString::fromUtf8("Received real-time event: ") + QString::fromStdString(dataJson));
-    const Json event = Json::parse(dataJson, nullptr, false);
-    if (!event.is_object()) return;
-    const auto type = event.find("type");
-    if (type == event.end() || *type != "UserRouteStatus") return;
-    UserRouteEventArgs args;
+    std::optional<UserRouteEventArgs> args;
     try {
-        args = UserRouteEventArgs::fromJson(event);
+        args = readRouteEvent(dataJson);
     } catch (const std::exception& e) {
         logger().e(QString::fromUtf8("RPCClient: dropping route event: ") + QString::fromUtf8(e.what()));
         return;
     }
-    Q_EMIT userRouteStatusEvent(args);
+    if (args) Q_EMIT userRouteStatusEvent(*args);
 }
 
 void RPCClient::handleStreamDone() {
@@ -167,12 +177,18 @@ QCoro::Task<std::unique_ptr<IProcedureResponse>> RPCClient::_makeRPCRequest(cons
     const QString logged = answersWithSigninResult(procedure) ? maskedSigninAnswer(result)
                                                                : QString::fromStdString(result);
     logger().d(kSparkle + wire + QString::fromUtf8(" ==> ") + logged);
-    if (result.empty()) throw GeneralError(QString::fromUtf8("RPCClient: jsonResponse is null"));
+    co_return readResult(procedure, result);
+}
 
-    const Json response = Json::parse(result);
+std::unique_ptr<IProcedureResponse> RPCClient::readResult(RPCProcedureName procedure, const std::string& result) {
+    if (result.empty()) throw GeneralError(QString::fromUtf8("RPCClient: jsonResponse is null"));
+    // The channel wrote this text from a message it had read, so it parses;
+    // should it not, the caller still gets an error it knows.
+    const Json response = Json::parse(result, nullptr, false);
+    if (response.is_discarded()) throw GeneralError(QString::fromUtf8("RPCClient: the response is not readable JSON"));
     const Json& data = strict::object(response, "data");
     const auto errorClass = response.find("errorClass");
-    if (errorClass == response.end() || errorClass->is_null()) co_return parseRPCResponse(procedure, data);
+    if (errorClass == response.end() || errorClass->is_null()) return parseRPCResponse(procedure, data);
     const std::string errorClassName = errorClass->is_string() ? errorClass->get<std::string>() : std::string();
     if (errorClassName == std::string_view("platform")) throw QuarnelAPIException::fromJson(data);
     if (errorClassName == std::string_view("sdk")) throw QuarnelSDKException::fromJson(data);

@@ -91,6 +91,15 @@ public:
     // the first suspension, so a temporary may be passed.
     QCoro::Task<std::unique_ptr<IProcedureResponse>> _makeRPCRequest(const IProcedureRequest& request);
 
+    // How a call's result text (see MethodChannelDesktop::invokeMethod)
+    // becomes its typed response: the response, or the error it carries
+    // raised as its type. Malformed text fails with GeneralError or
+    // JsonTypeError, never with another exception.
+    static std::unique_ptr<IProcedureResponse> readResult(RPCProcedureName procedure, const std::string& result);
+    // The route event in an event's data text, if it is one; none for any
+    // other event. A malformed route event fails with JsonTypeError.
+    static std::optional<UserRouteEventArgs> readRouteEvent(const std::string& dataJson);
+
     // Text replacing secrets in log lines.
     static constexpr const char* kLogMask = "******";
 

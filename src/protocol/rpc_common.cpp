@@ -2,6 +2,9 @@
 
 #include <QUuid>
 
+#include <new>
+#include <string>
+
 namespace quarnel {
 
 using nlohmann::ordered_json;
@@ -59,14 +62,54 @@ std::string RPCRequestWrapper::serialize() const {
     return dumpCompact(j);
 }
 
-RPCResponseWrapper RPCResponseWrapper::deserialize(std::string_view line) {
-    ordered_json j;
-    try {
-        j = ordered_json::parse(line.begin(), line.end());
-    } catch (const ordered_json::parse_error& e) {
-        // The reason without the text itself: a line may carry secrets.
-        throw RPCEnvelopeError("not valid JSON (byte " + std::to_string(e.byte) + ")");
+namespace {
+
+// Whether the arrays and objects of `text` nest deeper than `limit`. Brackets
+// inside strings do not count. Checked before parsing, so that no value
+// deeper than that is ever built.
+bool nestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
     }
+    return false;
+}
+
+}  // namespace
+
+ordered_json parseReceivedJson(std::string_view text) {
+    if (nestsDeeperThan(text, kMaxJsonDepth))
+        throw RPCEnvelopeError("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    // The reasons leave out the text itself (nlohmann's messages quote it):
+    // a line may carry secrets.
+    try {
+        return ordered_json::parse(text.begin(), text.end());
+    } catch (const ordered_json::parse_error& e) {
+        throw RPCEnvelopeError("not valid JSON (byte " + std::to_string(e.byte) + ")");
+    } catch (const ordered_json::out_of_range&) {
+        throw RPCEnvelopeError("a number is out of range");
+    } catch (const ordered_json::exception& e) {
+        throw RPCEnvelopeError("not readable JSON (error " + std::to_string(e.id) + ")");
+    }
+}
+
+RPCResponseWrapper RPCResponseWrapper::deserialize(std::string_view line) {
+    ordered_json j = parseReceivedJson(line);
     if (!j.is_object()) throw RPCEnvelopeError("not a JSON object");
 
     RPCResponseWrapper r;
@@ -116,9 +159,13 @@ std::shared_ptr<const RPCResponseWrapper> readReceivedLine(const QString& line) 
     if (last.line.isNull() || last.line.constData() != line.constData() || last.line.size() != line.size()) {
         last = Last{line, nullptr, {}};
         try {
+            // Converting to UTF-8 would quietly replace a lone surrogate.
+            if (!QStringView(line).isValidUtf16()) throw RPCEnvelopeError("not valid UTF-16 text (a lone surrogate)");
             last.reading = std::make_shared<const RPCResponseWrapper>(RPCResponseWrapper::deserialize(line.toStdString()));
         } catch (const RPCEnvelopeError& e) {
             last.error = e.what();
+        } catch (const std::bad_alloc&) {
+            last.error = "too large to read";
         }
     }
     if (!last.reading) throw RPCEnvelopeError(last.error);

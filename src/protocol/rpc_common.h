@@ -29,6 +29,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Deepest nesting of arrays and objects a received message may have. Far
+// beyond any real message, yet shallow enough that every recursive walk over
+// a value (dump, copy, comparison, record readers, log text) stays well
+// within the stack.
+inline constexpr int kMaxJsonDepth = 512;
+
+// Parses received JSON text (UTF-8). Throws RPCEnvelopeError, naming only the
+// reason and never the text, when it is not JSON, holds a number that does
+// not fit, or nests deeper than kMaxJsonDepth.
+nlohmann::ordered_json parseReceivedJson(std::string_view text);
+
 // A fresh random version-4 UUID, 36 characters, lower case.
 std::string newRequestId();
 
@@ -56,8 +67,9 @@ struct RPCResponseWrapper {
     std::optional<RPCErrorClass> errorClass;
 
     // Parses one received line (UTF-8). Throws RPCEnvelopeError when it is not
-    // JSON, "reqId" is missing or not a string, "type" is not a known wire
-    // value, or "errorClass" is present, not null and not a known wire value.
+    // readable JSON (see parseReceivedJson), not an object, "reqId" is missing
+    // or not a string, "type" is not a known wire value, or "errorClass" is
+    // present, not null and not a known wire value.
     static RPCResponseWrapper deserialize(std::string_view line);
 
     // The result text handed to callers: {"data":…} or {"data":…,"errorClass":"…"}.
@@ -67,7 +79,8 @@ struct RPCResponseWrapper {
 // Reads one line as the transport delivered it. Both channels receive the
 // same line object; the last line's reading (or failure) is kept, so a line
 // is decoded and parsed once however many channels look at it.
-// Throws RPCEnvelopeError like RPCResponseWrapper::deserialize.
+// Throws RPCEnvelopeError like RPCResponseWrapper::deserialize, and for text
+// that is not valid UTF-16 (a lone surrogate).
 std::shared_ptr<const RPCResponseWrapper> readReceivedLine(const QString& line);
 
 }  // namespace quarnel

@@ -33,6 +33,9 @@ public:
     // Safe to call repeatedly.
     virtual void cancel() = 0;
 
+    // Whether cancel() was called: a failure after it is the owner's doing.
+    virtual bool cancelled() const = 0;
+
     // Closes the handle; only the first call does anything.
     virtual void close() = 0;
 

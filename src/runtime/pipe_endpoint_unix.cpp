@@ -4,9 +4,12 @@
 
 #include "runtime/log_text.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,6 +18,11 @@
 namespace quarnel {
 
 namespace {
+
+// How long opening waits for a service that takes no connection.
+constexpr std::chrono::milliseconds kConnectLimit{2000};
+// How soon a waiting open notices cancel().
+constexpr std::chrono::milliseconds kCancelSlice{20};
 
 // A Unix-domain stream socket connected to the service's listening socket.
 // cancel() is shutdown(SHUT_RDWR): it wakes a blocked read or write at once
@@ -25,17 +33,22 @@ public:
 
     std::intptr_t open(const std::string& name) override {
         if (cancelled_.load()) return fail(ECANCELED);
+        sockaddr_un addr{};
+        if (name.size() >= sizeof(addr.sun_path)) {
+            logError(threadLogger(), "Cannot open service socket " + name + ": socket path too long (" +
+                                         std::to_string(name.size()) + " bytes, at most " +
+                                         std::to_string(sizeof(addr.sun_path) - 1) + ")");
+            return fail(ENAMETOOLONG);
+        }
         std::string reason;
         if (!ensurePrivateSocketFolder(name, &reason)) {
             logError(threadLogger(), "Refusing service socket " + name + ": " + reason);
             return fail(EACCES);
         }
-        sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
-        if (name.size() >= sizeof(addr.sun_path)) return fail(ENAMETOOLONG);
         std::memcpy(addr.sun_path, name.data(), name.size());
 
-        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) return fail(errno);
         if (fd < 3) {  // keep clear of the standard streams; a handle must be >= 1
             const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
@@ -43,11 +56,16 @@ public:
             if (moved < 0) return fail(errno);
             fd = moved;
         }
-        int rc;
-        do {
-            rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
-        } while (rc < 0 && errno == EINTR);
-        if (rc < 0) {
+        if (const int err = connectWithin(fd, addr, kConnectLimit)) {
+            if (err == ETIMEDOUT)
+                logError(threadLogger(), "Cannot open service socket " + name + ": no connection accepted within " +
+                                             std::to_string(kConnectLimit.count()) + " ms");
+            ::close(fd);
+            return fail(err);
+        }
+        // Reads and writes block; only the connect is bounded.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
             const int err = errno;
             ::close(fd);
             return fail(err);
@@ -115,10 +133,51 @@ public:
         if (fd >= 0) ::close(fd);
     }
 
+    bool cancelled() const override { return cancelled_.load(); }
+
     std::intptr_t handle() const override { return fd_.load(); }
     std::uint32_t lastError() const override { return lastError_; }
 
 private:
+    // Connects the non-blocking socket `fd`; returns 0 or the errno of the
+    // failure. A service that accepts nothing (its backlog is full) is waited
+    // for at most `limit`, in short slices so that cancel() ends the wait.
+    int connectWithin(int fd, const sockaddr_un& addr, std::chrono::milliseconds limit) {
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + limit;
+        auto nextSlice = [&]() -> int {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            return static_cast<int>(std::clamp<long long>(left.count(), 0, kCancelSlice.count()));
+        };
+        int err = 0;
+        for (;;) {
+            if (cancelled_.load()) return ECANCELED;
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0) return 0;
+            err = errno;
+            if (err == EINTR) continue;
+            if (err != EAGAIN) break;
+            // Backlog full: try again shortly.
+            const int slice = nextSlice();
+            if (slice <= 0) return ETIMEDOUT;
+            ::poll(nullptr, 0, slice);
+        }
+        if (err != EINPROGRESS) return err;
+        // Under way: wait until it finishes, then read its outcome.
+        for (;;) {
+            if (cancelled_.load()) return ECANCELED;
+            const int slice = nextSlice();
+            if (slice <= 0) return ETIMEDOUT;
+            pollfd p{fd, POLLOUT, 0};
+            const int rc = ::poll(&p, 1, slice);
+            if (rc > 0) break;
+            if (rc < 0 && errno != EINTR) return errno;
+        }
+        int soError = 0;
+        socklen_t len = sizeof(soError);
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) < 0) return errno;
+        return soError;
+    }
+
     std::intptr_t fail(int err) {
         lastError_ = static_cast<std::uint32_t>(err);
         return -1;

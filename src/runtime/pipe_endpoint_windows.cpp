@@ -84,6 +84,8 @@ public:
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }
 
+    bool cancelled() const override { return cancelled_.load(); }
+
     std::intptr_t handle() const override {
         HANDLE h = handle_.load();
         return h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(h);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <future>
+#include <typeinfo>
 
 namespace quarnel {
 
@@ -112,8 +113,11 @@ void RPCTransportWindows::spawnPipeThreadRead() {
         for (;;) {
             const std::size_t got = tp->endpoint->read(buffer, kReadSize);
             if (got == 0) {
-                logError(threadLogger(), "pipeRX Read error, result = 0, lastError = " +
-                                 std::to_string(tp->endpoint->lastError()));
+                const std::string lastError = std::to_string(tp->endpoint->lastError());
+                if (tp->endpoint->cancelled())  // stop() ended the read: nothing went wrong
+                    logDebug(threadLogger(), "pipeRX Read cancelled, lastError = " + lastError);
+                else
+                    logError(threadLogger(), "pipeRX Read error, result = 0, lastError = " + lastError);
                 post(this, *tp, {ThreadEvent::Stop, 0, {}});
                 return;
             }
@@ -147,7 +151,10 @@ void RPCTransportWindows::spawnPipeThreadWrite() {
             if (cmd.kind != ThreadCommand::Send) continue;
             const QByteArray bytes = encodeLineUtf16Le(cmd.text);
             if (!tp->endpoint->write(bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
-                logError(threadLogger(), "pipeTX Failed to send data, result = 0");
+                if (tp->endpoint->cancelled())
+                    logDebug(threadLogger(), "pipeTX Send cancelled");
+                else
+                    logError(threadLogger(), "pipeTX Failed to send data, result = 0");
                 post(this, *tp, {ThreadEvent::Stop, 0, {}});
                 return;
             }
@@ -274,9 +281,18 @@ void RPCTransportWindows::handleEvent(int which, ThreadEvent event) {
     }
 }
 
+void RPCTransportWindows::setMaxLineUnits(qsizetype units) {
+    if (state_ == State::Created) splitter_ = LineSplitter(units);
+}
+
 void RPCTransportWindows::deliverChunk(const QString& chunk) {
     std::vector<QString> lines;
-    splitter_.feed(chunk, [&lines](const QString& line) { lines.push_back(line); });
+    splitter_.feed(
+        chunk, [&lines](const QString& line) { lines.push_back(line); },
+        [this] {
+            logError(logger(), "RPCTransportWindows: skipping a received line longer than " +
+                                   std::to_string(splitter_.maxLineUnits()) + " UTF-16 code units");
+        });
     QPointer<RPCTransportWindows> self(this);
     for (const QString& line : lines) {
         bool any = false;
@@ -286,7 +302,15 @@ void RPCTransportWindows::deliverChunk(const QString& chunk) {
         const std::vector<Handler> handlers = receiveHandlers_;
         for (const auto& h : handlers) {
             if (!h.alive()) continue;
-            h.onLine(line);
+            // This runs from the event loop: a failing handler must not take
+            // the process with it. Handlers report their own failures; this
+            // is the last guard, and it names no text of the line.
+            try {
+                h.onLine(line);
+            } catch (const std::exception& e) {
+                logError(logger(), std::string("RPCTransportWindows: a receive handler failed on a line (") +
+                                       typeid(e).name() + ")");
+            }
             if (!self) return;
         }
         if (stopRequested_) return;
@@ -355,7 +379,8 @@ void RPCTransportWindows::_notifyDisconnect() {
     bool any = false;
     for (const auto& h : handlers) any = any || (h.alive() && h.onDisconnect);
     if (!any) {
-        logError(logger(), "RPCTransportWindows: onDisconnectFromServer is not yet called");
+        // After stop() nobody needs telling: the owner ended the link itself.
+        if (!stopRequested_) logError(logger(), "RPCTransportWindows: onDisconnectFromServer is not yet called");
         return;
     }
     QPointer<RPCTransportWindows> self(this);

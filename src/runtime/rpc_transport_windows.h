@@ -36,6 +36,10 @@ public:
     void onReceive(QObject* receiver, ReceiveHandler handler) override;
     void onDisconnectFromServer(QObject* receiver, DisconnectHandler handler) override;
 
+    // Received lines longer than this many UTF-16 code units are skipped
+    // (LineSplitter::kDefaultMaxLineUnits unless set). Set before start().
+    void setMaxLineUnits(qsizetype units);
+
     enum class State { Created, Starting, Running, Stopping, Stopped, Failed };
     State state() const { return state_; }
 

@@ -13,7 +13,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 using namespace quarnel;
@@ -61,6 +63,7 @@ Json cannedData(const std::string& procedure) {
 struct Reply {
     Json data;
     std::string errorClass;
+    QStringList before = {};  // raw lines written ahead of the answer; "%REQ%" stands for its reqId
 };
 using Script = std::function<std::optional<Reply>(const Json& request)>;
 
@@ -74,9 +77,12 @@ struct Service {
     std::vector<Json> requests;  // as the peer read them
 
     // Starts the peer answering with `script` (canned data by default) and the client on it.
-    bool start(Script script = {}) {
+    // `maxLineUnits` > 0 sets the transport's line cap.
+    bool start(Script script = {}, qsizetype maxLineUnits = 0) {
         peer.emplace(base);
-        awaitTask(client.start(std::make_unique<RPCTransportWindows>(base)));
+        auto transport = std::make_unique<RPCTransportWindows>(base);
+        if (maxLineUnits > 0) transport->setMaxLineUnits(maxLineUnits);
+        awaitTask(client.start(std::move(transport)));
         if (!peer->acceptClient()) return false;
         peer->startResponder([this, script](const QString& line) -> std::vector<QString> {
             const Json request = Json::parse(line.toStdString());
@@ -92,7 +98,11 @@ struct Service {
             envelope["type"] = "procedure";
             envelope["data"] = reply->data;
             if (!reply->errorClass.empty()) envelope["errorClass"] = reply->errorClass;
-            return {QString::fromStdString(envelope.dump())};
+            std::vector<QString> lines;
+            for (QString line : reply->before)
+                lines.push_back(line.replace("%REQ%", QString::fromStdString(request["reqId"].get<std::string>())));
+            lines.push_back(QString::fromStdString(envelope.dump()));
+            return lines;
         });
         return true;
     }
@@ -341,6 +351,67 @@ void TestRPCClient::routeEventsArePublishedToSubscribersInOrder() {
     QCOMPARE(log.count("Received real-time event: "), 4);
 }
 
+void TestRPCClient::unreadableLinesAreDroppedAndTheLinkGoesOn_data() {
+    QTest::addColumn<QString>("line");    // sent ahead of the answer to the waiting call
+    QTest::addColumn<QString>("reason");  // as both channels log it; empty: the transport skips the line
+    // Each line carries the waiting call's reqId and a text that must not reach the log.
+    const QString head = QStringLiteral(R"({"reqId":"%REQ%","type":"procedure","data":{"note":"s3cret")");
+    QTest::newRow("invalid JSON") << head + "}" << "not valid JSON (byte ";
+    QTest::newRow("number out of range") << head + R"(,"n":1e999999}})" << "a number is out of range";
+    QTest::newRow("very deep nesting") << head + R"(,"n":)" + QString(100000, u'[') + QString(100000, u']') + "}}"
+                                       << "nested deeper than 512 levels";
+    QTest::newRow("lone surrogate") << QStringLiteral(R"({"reqId":"%REQ%","type":"procedure","data":{"note":"s3cret)") +
+                                           QChar(0xD800) + R"("}})"
+                                    << "not valid UTF-16 text (a lone surrogate)";
+    QTest::newRow("escaped lone surrogate") << QStringLiteral(R"({"reqId":"%REQ%","type":"procedure","data":{"note":"s3cret\ud800"}})")
+                                            << "not valid JSON (byte ";
+    QTest::newRow("not an object") << R"(["%REQ%","s3cret"])" << "not a JSON object";
+    QTest::newRow("numeric reqId") << R"({"reqId":7,"type":"procedure","data":{"note":"s3cret"}})"
+                                   << R"("reqId" is missing or not a string)";
+    QTest::newRow("unknown type") << R"({"reqId":"%REQ%","type":"answer","data":{"note":"s3cret"}})"
+                                  << R"("type" is not "procedure" or "event")";
+    QTest::newRow("unknown errorClass") << head + R"(},"errorClass":"fatal"})" << R"("errorClass" is not a known error class)";
+    QTest::newRow("over-long line") << head + R"(,"pad":")" + QString(300000, u'x') + R"("}})" << "";
+}
+
+void TestRPCClient::unreadableLinesAreDroppedAndTheLinkGoesOn() {
+    QFETCH(QString, line);
+    QFETCH(QString, reason);
+    constexpr qsizetype kCap = 256 * 1024;  // above the deep line, below the long one
+    Service s;
+    // Only the first call's answer comes after the unreadable line.
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    QVERIFY(s.start(
+        [line, first](const Json& request) -> std::optional<Reply> {
+            Reply reply{cannedData(request["procedure"].get<std::string>()), {}};
+            if (first->exchange(false)) reply.before << line;
+            return reply;
+        },
+        kCap));
+    QStringList events;
+    QObject subscriber;
+    connect(&s.client, &RPCClient::userRouteStatusEvent, &subscriber,
+            [&](const UserRouteEventArgs& a) { events << QStringLiteral("%1 %2").arg(a.routeId).arg(toWire(a.status)); });
+    LogCapture log;
+
+    // The waiting call is completed by its real answer, not by the line ahead of it.
+    QCOMPARE(awaitTask(s.client.getServiceInfo()).ciCommitSHA, QStringLiteral("abc123"));
+    if (reason.isEmpty()) {
+        QCOMPARE(log.count("[E]  RPCTransportWindows: skipping a received line longer than 262144 UTF-16 code units"), 1);
+        QCOMPARE(log.count("[E]"), 1);
+    } else {
+        QCOMPARE(log.count("[E]  MethodChannelDesktop: dropping a malformed line: " + reason), 1);
+        QCOMPARE(log.count("[E]  EventChannelDesktop: dropping a malformed line: " + reason), 1);
+        QCOMPARE(log.count("[E]"), 2);
+    }
+    QVERIFY(!log.text().contains("s3cret"));
+
+    // The link goes on: a following call completes and a following event arrives.
+    QCOMPARE(awaitTask(s.client.getLatestVersion()).version, QStringLiteral("1.2.3"));
+    sendEvent(*s.peer, R"({"type":"UserRouteStatus","routeId":5,"status":"ROUTE_ACTIVE"})");
+    QTRY_COMPARE(events, QStringList{"5 ROUTE_ACTIVE"});
+}
+
 void TestRPCClient::stopAllRoutesWithoutRoutesOnlyLists() {
     Service s;
     QVERIFY(s.start());
@@ -419,6 +490,27 @@ void TestRPCClient::stopReleasesTheLinkWithoutReportingALoss() {
     QTest::qWait(50);
     QCOMPARE(lost.count(), 0);
     QCOMPARE(failureOf(s.client.getServiceInfo()), QStringLiteral("RPCLinkClosedError"));
+}
+
+void TestRPCClient::deliberateStopLogsNoErrorAndEndsWaitingCalls() {
+    Service s;
+    // get_route is never answered.
+    QVERIFY(s.start([](const Json& request) -> std::optional<Reply> {
+        if (request["procedure"] == "get_route") return std::nullopt;
+        return Reply{cannedData(request["procedure"].get<std::string>()), {}};
+    }));
+    QSignalSpy lost(&s.client, &RPCClient::linkLost);
+    LogCapture log;
+    QTimer::singleShot(0, &s.client, [&] {
+        QTRY_VERIFY(s.seen().size() == 1u);  // the call is out
+        auto stopping = s.client.stop();
+    });
+    QCOMPARE(failureOf(s.client.getRoute(1)), QStringLiteral("RPCLinkClosedError"));
+    QVERIFY(s.peer->clientClosed());
+    QTest::qWait(50);  // let the retired link's clean-up run
+    QCOMPARE(log.count("RPCTransportWindows: Stopped I/O threads"), 1);
+    QCOMPARE(log.count("[E]"), 0);
+    QCOMPARE(lost.count(), 0);
 }
 
 void TestRPCClient::signupOpensTheConsolePage() {

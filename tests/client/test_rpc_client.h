@@ -13,10 +13,13 @@ private Q_SLOTS:
     void errorResponsesRaiseTheirTypes();
     void secretsNeverReachTheLog();
     void routeEventsArePublishedToSubscribersInOrder();
+    void unreadableLinesAreDroppedAndTheLinkGoesOn_data();
+    void unreadableLinesAreDroppedAndTheLinkGoesOn();
     void stopAllRoutesWithoutRoutesOnlyLists();
     void stopAllRoutesStopsEveryRouteAndReportsAFailure();
     void linkLossFailsPendingCallsAndFiresTheHook();
     void startWithoutServiceFailsQuietly();
     void stopReleasesTheLinkWithoutReportingALoss();
+    void deliberateStopLogsNoErrorAndEndsWaitingCalls();
     void signupOpensTheConsolePage();
 };

@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 using namespace quarnel;
 
 namespace {
@@ -66,6 +68,61 @@ private Q_SLOTS:
     }
 
     // Every way of cutting the byte stream into three reads decodes to the same text.
+    // A cap of 4 code units: lines up to 4 pass, longer ones are skipped
+    // whole, however the chunks cut them, and the next line is intact.
+    void splitterSkipsLinesOverTheCap_data() {
+        QTest::addColumn<QStringList>("chunks");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("overlong");
+        QTest::newRow("at the cap") << QStringList{"abcd\r\n"} << QStringList{"abcd"} << 0;
+        QTest::newRow("one over, in one chunk") << QStringList{"abcde\r\nxy\r\n"} << QStringList{"xy"} << 1;
+        QTest::newRow("over across chunks") << QStringList{"ab", "cd", "e", "fgh\r", "\nxy\n"} << QStringList{"xy"} << 1;
+        QTest::newRow("crlf split after a skipped line") << QStringList{"abcdefgh\r", "\n", "xy\r\n"} << QStringList{"xy"} << 1;
+        QTest::newRow("two long lines, each told once") << QStringList{"abcdefgh\nijklmnop\n", "q\n"} << QStringList{"q"} << 2;
+        QTest::newRow("empty line after a skipped one") << QStringList{"abcdefgh\n\nz\n"} << QStringList{"", "z"} << 1;
+        QTest::newRow("still skipping at the end") << QStringList{"ok\nabcdefgh", "ijk"} << QStringList{"ok"} << 1;
+    }
+    void splitterSkipsLinesOverTheCap() {
+        QFETCH(QStringList, chunks);
+        QFETCH(QStringList, lines);
+        QFETCH(int, overlong);
+        LineSplitter splitter(4);
+        QStringList got;
+        int told = 0;
+        for (const QString& c : chunks) {
+            splitter.feed(c, [&](const QString& line) { got << line; }, [&] { ++told; });
+            QVERIFY(splitter.pending().capacity() <= 4);
+        }
+        QCOMPARE(got, lines);
+        QCOMPARE(told, overlong);
+    }
+
+    // The real cap: a line of 64 Mi + 1 code units, fed as the reader
+    // delivers it, is skipped without holding more than the cap.
+    void splitterHoldsNoMoreThanTheDefaultCap() {
+        LineSplitter splitter;
+        QCOMPARE(splitter.maxLineUnits(), qsizetype(64) * 1024 * 1024);
+        const QString chunk(1024 * 1024, u'x');
+        QStringList got;
+        int told = 0;
+        qsizetype mostHeld = 0;
+        auto feed = [&](QStringView text) {
+            splitter.feed(text, [&](const QString& line) { got << line; }, [&] { ++told; });
+            mostHeld = std::max(mostHeld, splitter.pending().capacity());
+        };
+        for (int i = 0; i < 64; ++i) feed(chunk);
+        QCOMPARE(told, 0);  // exactly at the cap so far
+        feed(u"y");
+        QCOMPARE(told, 1);
+        QVERIFY(splitter.skipping());
+        QCOMPARE(splitter.pending().capacity(), qsizetype(0));
+        for (int i = 0; i < 4; ++i) feed(chunk);  // more of the same line
+        feed(u"\r\nnext\r\n");
+        QCOMPARE(got, QStringList{"next"});
+        QCOMPARE(told, 1);
+        QVERIFY(mostHeld <= splitter.maxLineUnits());
+    }
+
     void decoderIsExactAtEveryChunkBoundary() {
         const QByteArray bytes = utf16le(kMixed);
         for (qsizetype i = 0; i <= bytes.size(); ++i) {

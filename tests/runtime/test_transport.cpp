@@ -7,6 +7,10 @@
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace quarnel;
@@ -49,6 +53,49 @@ struct Link {
         quarnel::test::awaitTask(transport.start());
         return peer.acceptClient();
     }
+};
+
+// Starts `transport`; sets `failed` when the start fails to connect.
+QCoro::Task<void> startExpectingFailure(RPCTransport& transport, bool& failed) {
+    try {
+        co_await transport.start();
+    } catch (const RPCTransportConnectError&) {
+        failed = true;
+    }
+}
+
+// A service that listens on `path` but never accepts: its backlog is filled
+// up by connections nobody takes.
+class DeafListener {
+public:
+    explicit DeafListener(const std::string& path) {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.data(), path.size());
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0 || ::listen(listener_, 0) < 0) return;
+        for (int i = 0; i < 64; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0) {
+                const int err = errno;
+                ::close(fd);
+                full_ = err == EAGAIN;
+                return;
+            }
+            fillers_.push_back(fd);
+        }
+    }
+    ~DeafListener() {
+        for (int fd : fillers_) ::close(fd);
+        ::close(listener_);
+    }
+    // True once a further connect is refused for a full backlog.
+    bool full() const { return full_; }
+
+private:
+    int listener_ = -1;
+    std::vector<int> fillers_;
+    bool full_ = false;
 };
 
 }  // namespace
@@ -136,6 +183,77 @@ private Q_SLOTS:
             QVERIFY(peer->acceptTx(1000));  // the reading pipe had been opened...
             QVERIFY(peer->clientClosed(1000));  // ...and is closed again
         }
+    }
+
+    // Opening is bounded: a service that accepts nothing fails the start
+    // like a missing one, with the reason in the log.
+    void serviceThatAcceptsNothingFailsTheStart() {
+        Link link;
+        DeafListener tx(link.base + "_tx"), rx(link.base + "_rx");
+        QVERIFY(tx.full() && rx.full());
+        const int threadsBefore = threadCount();
+        LogCapture log;
+        QVERIFY(throws<RPCTransportConnectError>(link.transport.start()));
+        QCOMPARE(log.count("[E]  Cannot open service socket " + QString::fromStdString(link.base) +
+                           "_tx: no connection accepted within 2000 ms"), 1);
+        QCOMPARE(log.count("_rx: no connection accepted within 2000 ms"), 1);
+        QCOMPARE(log.count("[E]  Failed to CreateFile, result = -1"), 2);
+        QCOMPARE(link.transport.state(), RPCTransportWindows::State::Failed);
+        QCOMPARE(link.disconnects, 1);
+        QCOMPARE(threadCount(), threadsBefore);
+    }
+
+    // stop() while opening waits on a deaf service ends the wait instead of
+    // sitting it out.
+    void stopDuringABoundedOpenDoesNotWaitForIt() {
+        Link link;
+        DeafListener tx(link.base + "_tx"), rx(link.base + "_rx");
+        QVERIFY(tx.full() && rx.full());
+        LogCapture log;
+        bool startFailed = false;
+        auto starting = startExpectingFailure(link.transport, startFailed);
+        quarnel::test::awaitTask(link.transport.stop());
+        QTRY_VERIFY(startFailed);
+        QCOMPARE(log.count("no connection accepted within"), 0);  // cancelled, not timed out
+        QCOMPARE(log.count("[E]"), 2);  // the two failed opens, nothing about handlers
+    }
+
+    // A socket path longer than sun_path is an unreachable service, not a crash.
+    void tooLongSocketPathFailsLikeAMissingService() {
+        QTemporaryDir dir(quarnel::test::scratchRoot() + "/link-XXXXXX");
+        const std::string base = (dir.path() + "/" + QString(120, u'q')).toStdString();
+        RPCTransportWindows transport(base);
+        LogCapture log;
+        QVERIFY(throws<RPCTransportConnectError>(transport.start()));
+        const QString limit = QStringLiteral(" bytes, at most %1)").arg(sizeof(sockaddr_un::sun_path) - 1);
+        QCOMPARE(log.count(QStringLiteral("_tx: socket path too long (%1").arg(base.size() + 3) + limit), 1);
+        QCOMPARE(log.count(QStringLiteral("_rx: socket path too long (%1").arg(base.size() + 3) + limit), 1);
+        QCOMPARE(log.count("[E]  Failed to CreateFile, result = -1"), 2);
+    }
+
+    // The owner that stops the link needs no telling: no error line, with or
+    // without a disconnect handler.
+    void deliberateStopLogsNoError_data() {
+        QTest::addColumn<bool>("withHandler");
+        QTest::newRow("with a disconnect handler") << true;
+        QTest::newRow("without one") << false;
+    }
+    void deliberateStopLogsNoError() {
+        QFETCH(bool, withHandler);
+        QTemporaryDir dir(quarnel::test::scratchRoot() + "/link-XXXXXX");
+        const std::string base = (dir.path() + "/quarneld").toStdString();
+        TestPeer peer(base);
+        RPCTransportWindows transport(base);
+        QObject owner;
+        int disconnects = 0;
+        if (withHandler) transport.onDisconnectFromServer(&owner, [&] { ++disconnects; });
+        LogCapture log;
+        quarnel::test::awaitTask(transport.start());
+        QVERIFY(peer.acceptClient());
+        quarnel::test::awaitTask(transport.stop());
+        QCOMPARE(log.count("RPCTransportWindows: Stopped I/O threads"), 1);
+        QCOMPARE(log.count("[E]"), 0);
+        QCOMPARE(disconnects, withHandler ? 1 : 0);
     }
 
     void serviceStoppingEndsTheLinkOnce() {
