@@ -35,6 +35,8 @@ LayoutCentered::LayoutCentered(QWidget* background, QWidget* content, const QStr
       m_footer(new QWidget(this)),
       m_footerText(footerLabel(footerText, m_footer)),
       m_changeLanguage(new QNButton(QString(), QNButtonType::link, m_footer)) {
+    m_footer->setObjectName(QStringLiteral("footer"));
+    m_changeLanguage->setObjectName(QStringLiteral("changeLanguageLink"));
     m_columnLayout->setContentsMargins(0, 0, 0, 0);
     m_columnLayout->setSpacing(0);
     m_columnLayout->addStretch(1);
@@ -85,6 +87,16 @@ void LayoutCentered::setContent(QWidget* content) {
     delete m_content;
     m_content = content;
     if (m_content) m_columnLayout->insertWidget(1, m_content, 0, Qt::AlignHCenter);
+    keepFooterLast();
+}
+
+void LayoutCentered::keepFooterLast() {
+    if (!m_content) return;
+    // The last widget of the content's part of the focus chain.
+    QWidget* last = m_content;
+    for (QWidget* w = m_content->nextInFocusChain(); w && w != m_content; w = w->nextInFocusChain())
+        if (m_content->isAncestorOf(w)) last = w;
+    if (last != m_changeLanguage) QWidget::setTabOrder(last, m_changeLanguage);
 }
 
 void LayoutCentered::setFooterText(const QString& text) {

@@ -32,4 +32,14 @@ void LayoutMain::setSidebar(QWidget* sidebar) {
 
 void LayoutMain::setPage(QWidget* page) { place(m_page, page, 1, 1, 1); }
 
+QWidget* LayoutMain::takePage() {
+    QWidget* page = m_page;
+    m_page = nullptr;
+    if (page) {
+        m_grid->removeWidget(page);
+        page->setParent(nullptr);
+    }
+    return page;
+}
+
 }  // namespace quarnel

@@ -21,6 +21,8 @@ public:
     void setTopBar(QWidget* topBar);
     void setSidebar(QWidget* sidebar);
     void setPage(QWidget* page);
+    // Takes the page out of the frame without deleting it (nothing when none).
+    QWidget* takePage();
 
     QWidget* topBar() const { return m_topBar; }
     QWidget* sidebar() const { return m_sidebar; }

@@ -51,6 +51,7 @@ QNButton::QNButton(const QString& text, QNButtonType type, Action action, QWidge
     m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &QAbstractButton::clicked, this, &QNButton::runAction);
     sync();
+    followText();
 }
 
 void QNButton::setType(QNButtonType type) {
@@ -60,6 +61,42 @@ void QNButton::setType(QNButtonType type) {
 
 void QNButton::setText(const QString& text) {
     QAbstractButton::setText(text);
+    sync();
+    followText();
+}
+
+void QNButton::followText() {
+    // QAbstractButton takes "&x" as a shortcut: a name or message with an
+    // ampersand must neither hide it nor bind a key.
+    setShortcut(QKeySequence());
+    if (accessibleName().isEmpty() || accessibleName() == m_autoName) {
+        m_autoName = text();
+        setAccessibleName(m_autoName);
+    }
+    updateToolTip();
+}
+
+void QNButton::updateToolTip() {
+    // A tooltip that a screen set itself stays.
+    if (toolTip() != m_autoToolTip) return;
+    m_autoToolTip = isElided() ? text() : QString();
+    setToolTip(m_autoToolTip);
+}
+
+qreal QNButton::availableTextWidth() const {
+    const qreal avail = width() - 2 * horizontalPadding();
+    if (m_type == QNButtonType::primary || m_type == QNButtonType::secondary)
+        return showsTrailing() ? avail - kIconGap - iconSize() : avail;
+    return avail;
+}
+
+bool QNButton::isElided() const {
+    if (m_content || text().isEmpty()) return false;
+    return QFontMetricsF(effectiveTextStyle().font()).horizontalAdvance(text()) > availableTextWidth() + 0.5;
+}
+
+void QNButton::setShrinkable(bool shrinkable) {
+    m_shrinkable = shrinkable;
     sync();
 }
 
@@ -212,14 +249,25 @@ QSize QNButton::sizeHint() const {
 
 QSize QNButton::minimumSizeHint() const {
     if (m_fillWidth) return {2 * horizontalPadding(), sizeHint().height()};
+    if (m_shrinkable && !m_content) {
+        // A few characters and the ellipsis stay readable.
+        const QFontMetricsF fm(effectiveTextStyle().font());
+        int least = int(std::ceil(fm.horizontalAdvance(QStringLiteral("Www\u2026"))));
+        if (showsTrailing()) least += kIconGap + int(std::ceil(iconSize()));
+        return {std::min(least + 2 * horizontalPadding(), sizeHint().width()), sizeHint().height()};
+    }
     return sizeHint();
 }
 
 void QNButton::sync() {
     QSizePolicy policy = sizePolicy();
-    policy.setHorizontalPolicy(m_fillWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+    policy.setHorizontalPolicy(m_fillWidth     ? QSizePolicy::Expanding
+                               : m_shrinkable ? QSizePolicy::Maximum
+                                              : QSizePolicy::Fixed);
     setSizePolicy(policy);
     setCursor(isInert() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    // A button without an action is no control: Tab passes it by.
+    setFocusPolicy(hasAction() ? Qt::StrongFocus : Qt::NoFocus);
     if (isInert()) setDown(false);
 
     const bool spin = m_loading && !m_content &&
@@ -238,6 +286,7 @@ void QNButton::sync() {
 
     updateGeometry();
     layoutChildren();
+    updateToolTip();
     update();
 }
 
@@ -299,6 +348,7 @@ void QNButton::keyReleaseEvent(QKeyEvent* event) {
 void QNButton::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
     layoutChildren();
+    updateToolTip();
 }
 
 void QNButton::changeEvent(QEvent* event) {
@@ -326,7 +376,8 @@ void QNButton::paintEvent(QPaintEvent*) {
     const bool interactive = !isInert();
     const bool hovered = interactive && underMouse();
     const bool down = interactive && isDown();
-    const bool keyboardFocus = interactive && hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    // Shown on a loading or disabled button too: focus never sits on an unmarked control.
+    const bool keyboardFocus = hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
     const qreal pill = std::min({cornerRadius(), r.height() / 2, r.width() / 2});
 
     QPainterPath shape;
@@ -395,7 +446,7 @@ void QNButton::paintEvent(QPaintEvent*) {
     case QNButtonType::secondary: {
         const qreal icon = showsTrailing() ? iconSize() : 0.0;
         const qreal extra = showsTrailing() ? kIconGap + icon : 0.0;
-        const QString label = fm.elidedText(text(), Qt::ElideRight, std::max<qreal>(0, avail - extra));
+        const QString label = fm.elidedText(text(), Qt::ElideRight, std::max<qreal>(0, availableTextWidth()));
         const qreal textWidth = std::min(fm.horizontalAdvance(label), avail - extra);
         const qreal x0 = (r.width() - (textWidth + extra)) / 2;
         p.drawText(QRectF(x0, 0, textWidth + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter, label);

@@ -21,6 +21,11 @@ enum class QNButtonType { primary, secondary, select, link };
 // with the loading flag it gives the grey look. A button is inert (ignores mouse
 // and keyboard, shows no hover or press feedback) when disabled, loading, or when
 // it has no action: neither setAction() nor a connection to triggered()/clicked().
+//
+// The label is shown literally: an "&" is an ampersand, never a keyboard
+// shortcut. A label wider than the button is elided; the whole text then
+// becomes the tooltip. The accessible name follows the label unless a screen
+// sets its own.
 class QNButton : public QAbstractButton {
     Q_OBJECT
 
@@ -36,7 +41,8 @@ public:
     QNButtonType type() const { return m_type; }
     void setType(QNButtonType type);
 
-    // Replaces QAbstractButton::setText so the content row follows the new text.
+    // Replaces QAbstractButton::setText: the content row follows the new text,
+    // and "&" stays an ampersand (no mnemonic).
     void setText(const QString& text);
 
     void setAction(Action action);
@@ -53,6 +59,12 @@ public:
     // width use QWidget::setFixedWidth(). Height: 44 unless set (30 or 25 for small ones).
     void setFillWidth(bool fill);
     bool fillsWidth() const { return m_fillWidth; }
+    // Natural width at most, but the layout may make it narrower, down to a few
+    // characters; the label is then elided. For labels that hold a user's text.
+    void setShrinkable(bool shrinkable);
+    bool isShrinkable() const { return m_shrinkable; }
+    // The label does not fit the button's width and is drawn elided.
+    bool isElided() const;
     void setButtonHeight(int height) { setFixedHeight(height); }
 
     // Horizontal text alignment of a link within its box (centre unless set).
@@ -109,11 +121,17 @@ private:
     int horizontalPadding() const;
     bool showsTrailing() const;
     QColor labelColor() const;
+    qreal availableTextWidth() const;
+    void followText();
+    void updateToolTip();
 
     QNButtonType m_type;
     Action m_action;
     bool m_loading = false;
     bool m_fillWidth = false;
+    bool m_shrinkable = false;
+    QString m_autoName;     // the accessible name that follows the label
+    QString m_autoToolTip;  // the tooltip set for an elided label
     Qt::Alignment m_alignment = Qt::AlignHCenter;
     std::optional<QNIconGlyph> m_trailing;
     QWidget* m_content = nullptr;

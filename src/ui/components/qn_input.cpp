@@ -123,6 +123,7 @@ bool QNInput::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::FocusIn:
         case QEvent::FocusOut:
             updateFloat(true);
+            update();  // the focus ring
             break;
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -172,10 +173,17 @@ void QNInput::paintEvent(QPaintEvent*) {
         QPainterPath clip;
         clip.addRect(QRectF(rect()));
         QPainterPath gap;
-        gap.addRect(QRectF(gapStart, 0, gapWidth, field.top() + 2));
+        gap.addRect(QRectF(gapStart, 0, gapWidth, field.top() + 4));
         p.setClipPath(clip.subtracted(gap));
     }
     p.strokePath(box, QPen(colors::ink, 1));
+    if (m_edit->hasFocus()) {
+        // Inside the ink border, which stays as it is, and broken by the label
+        // like the border: the field that takes the keys.
+        QPainterPath ring;
+        ring.addRoundedRect(field.adjusted(1.5, 1.5, -1.5, -1.5), kRadius - 1, kRadius - 1);
+        p.strokePath(ring, QPen(colors::accent, 2));
+    }
     p.restore();
 
     if (m_label.isEmpty()) return;

@@ -77,11 +77,17 @@ private:
     }
 
     QWidget* find(const QStringList& path) const {
-        // The innermost named widget whose named ancestors match the path.
+        // The innermost named widget whose named ancestors match the path. The
+        // old widgets may still be there, hidden and waiting for deleteLater():
+        // the shown one wins.
         const QString& leaf = path.last();
-        for (QWidget* w : root_->findChildren<QWidget*>(leaf))
-            if (pathOf(w) == path) return w;
-        return nullptr;
+        QWidget* hidden = nullptr;
+        for (QWidget* w : root_->findChildren<QWidget*>(leaf)) {
+            if (pathOf(w) != path) continue;
+            if (w->isVisibleTo(root_)) return w;
+            if (!hidden) hidden = w;
+        }
+        return hidden;
     }
 
     void applyScroll() const {

@@ -28,6 +28,8 @@ AlertBar::AlertBar(QWidget* window) : QWidget(window) {
 
     text_ = new QLabel(this);
     text_->setObjectName(QStringLiteral("alertText"));
+    // Messages come from the service: never read as markup.
+    text_->setTextFormat(Qt::PlainText);
     text_->setWordWrap(true);
     text_->setFont(kitFont(14, QFont::Medium));
     QPalette pal = text_->palette();
@@ -61,6 +63,7 @@ void AlertBar::showMessage(const QString& message) {
 void AlertBar::present(const QString& message) {
     dismiss();
     text_->setText(message);
+    text_->setAccessibleName(message);
     setAccessibleDescription(message);
     place();
     show();

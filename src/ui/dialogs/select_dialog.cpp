@@ -64,6 +64,7 @@ QIcon searchIcon() {
 QWidget* buildTextSelectRow(const QString& text, bool selected) {
     auto* label = new QLabel(text);
     label->setObjectName(QStringLiteral("selectRowText"));
+    label->setTextFormat(Qt::PlainText);
     label->setContentsMargins(10, 10, 10, 10);
     label->setWordWrap(true);
     label->setFont(kitFont(15, QFont::DemiBold));

@@ -11,6 +11,7 @@
 #include "ui/components/qn_modal.h"
 #include "ui/components/qn_text_style.h"
 #include "ui/components/spacing.h"
+#include "ui/components/state_binding.h"
 #include "ui/dialogs/dialogs.h"
 
 #include <QLabel>
@@ -31,6 +32,7 @@ constexpr int kBox = 20;
 
 QLabel* inkLabel(const QString& text, qreal size, QFont::Weight weight, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(kitFont(size, weight));
     label->setWordWrap(true);
     QPalette pal = label->palette();
@@ -48,10 +50,17 @@ QString versionText() {
 
 // ---- QNCheckBox ----
 
-QNCheckBox::QNCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+QNCheckBox::QNCheckBox(const QString& text, QWidget* parent) : QCheckBox(parent) {
     setFont(kitFont(15, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
+    setText(text);
+}
+
+void QNCheckBox::setText(const QString& text) {
+    QCheckBox::setText(text);
+    setShortcut(QKeySequence());
     setAccessibleName(text);
+    updateGeometry();
 }
 
 QSize QNCheckBox::sizeHint() const {
@@ -162,11 +171,11 @@ SettingsContent::SettingsContent(QWidget* parent) : QWidget(parent) {
     column->addWidget(version_);
     column->addStretch(1);
 
-    connect(&AuthProvider::instance(), &AuthProvider::changed, this, &SettingsContent::rebuild);
-    rebuild();
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &SettingsContent::refresh);
+    bindState(this, [this] { refresh(); }, &AuthProvider::instance());
 }
 
-void SettingsContent::rebuild() {
+void SettingsContent::refresh() {
     launch_->setText(t().settings.launch_at_startup);
     launch_->setAccessibleName(t().settings.launch_at_startup);
     launch_->setChecked(launchAtStartup);
@@ -196,7 +205,7 @@ void SettingsContent::load() {
             self->launchAtStartup = enabled;
             if (config) self->sdkConfig = *config;
             self->loaded_ = true;
-            self->rebuild();
+            self->refresh();
             Q_EMIT self->loaded();
         }(this),
         "settings load");

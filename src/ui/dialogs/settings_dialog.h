@@ -12,11 +12,13 @@ namespace quarnel {
 class QNButton;
 
 // A checkbox drawn in the kit's colours: an ink box, filled with the accent
-// and ticked in white when checked.
+// and ticked in white when checked. Its text is shown literally ("&" binds no key).
 class QNCheckBox : public QCheckBox {
     Q_OBJECT
 public:
     explicit QNCheckBox(const QString& text, QWidget* parent = nullptr);
+    // Replaces QAbstractButton::setText: no mnemonic, the accessible name follows.
+    void setText(const QString& text);
     QSize sizeHint() const override;
 
 protected:
@@ -52,9 +54,6 @@ public:
     QNButton* changePortButton() const { return changePort_; }
     bool isLoaded() const { return loaded_; }
 
-public Q_SLOTS:
-    void rebuild();
-
 Q_SIGNALS:
     void loaded();
 
@@ -62,6 +61,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Shows the values and texts of now, in place.
+    void refresh();
     void load();
     void changePort();
     void askRestart(const SDKConfig& config);

@@ -11,6 +11,7 @@
 #include "state/veiled_access_provider.h"
 #include "state/veiled_service_provider.h"
 #include "ui/components/layout_main.h"
+#include "ui/components/state_binding.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/url_opener.h"
@@ -47,11 +48,10 @@ MainApp::MainApp(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    connect(&GlobalProvider::instance(), &GlobalProvider::changed, this, &MainApp::rebuild);
-    connect(&AppRouterProvider::instance(), &AppRouterProvider::changed, this, &MainApp::rebuild);
-    connect(&VeiledAccessProvider::instance(), &VeiledAccessProvider::changed, this, &MainApp::rebuild);
-    connect(&VeiledServiceProvider::instance(), &VeiledServiceProvider::changed, this, &MainApp::rebuild);
-    rebuild();
+    // The screen follows the route; the sidebar's dots follow the route table.
+    // The top bar follows the account by itself.
+    bindState(this, [this] { showRoute(); }, &AppRouterProvider::instance());
+    bindState(this, [this] { updateSidebar(); }, &AppRouterProvider::instance(), &GlobalProvider::instance());
 }
 
 void MainApp::showEvent(QShowEvent* event) {
@@ -93,49 +93,87 @@ QWidget* MainApp::buildWelcome(QWidget* screen) {
     return welcome;
 }
 
+namespace {
+
+QWidget* onWhite(QWidget* page) {
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    page->setPalette(pal);
+    return page;
+}
+
+bool isSignedInRoute(AppRoute route) { return route == AppRoute::veiledAccess || route == AppRoute::veiledServices; }
+
+}  // namespace
+
 QWidget* MainApp::buildFrame(QWidget* page) {
     topbar_ = new QNTopbar(false);
     connect(topbar_, &QNTopbar::itemChosen, this, &MainApp::onTopbarItem);
     connect(topbar_, &QNTopbar::planTapped, this, [this] { openUrl(planUrl_); });
     const QList<NavItem> items = navItems();
     sidebar_ = new QNSidebar(items, items.first(), [this](const NavItem& item) { onNavTap(item); });
-    page->setAutoFillBackground(true);
-    QPalette pal = page->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    page->setPalette(pal);
-    auto* frame = new LayoutMain(topbar_, sidebar_, page);
-    frame->setObjectName(QStringLiteral("signedInFrame"));
-    return frame;
+    frame_ = new LayoutMain(topbar_, sidebar_, onWhite(page));
+    frame_->setObjectName(QStringLiteral("signedInFrame"));
+    return frame_;
 }
 
-void MainApp::rebuild() {
+QWidget* MainApp::buildPage(AppRoute route) {
+    switch (route) {
+    case AppRoute::veiledAccess: return new VeiledAccessPage;
+    case AppRoute::veiledServices: return new VeiledServicePage;
+    default: return nullptr;
+    }
+}
+
+void MainApp::showRoute() {
     const AppRoute route = AppRouterProvider::instance().route;
-    if (int(route) != shownRoute_ || !current_) {
-        QWidget* next = nullptr;
-        switch (route) {
-        case AppRoute::loading: next = buildWelcome(new LoadingScreen); break;
-        case AppRoute::signin: next = buildWelcome(new AuthScreen); break;
-        case AppRoute::veiledAccess: next = buildFrame(new VeiledAccessPage); break;
-        case AppRoute::veiledServices: next = buildFrame(new VeiledServicePage); break;
+    if (int(route) == shownRoute_ && current_) return;
+    const bool wasSignedIn = shownRoute_ >= 0 && isSignedInRoute(AppRoute(shownRoute_));
+    shownRoute_ = int(route);
+
+    if (wasSignedIn && isSignedInRoute(route) && frame_ && current_ == frame_) {
+        // One feature to the other: only the page changes; the top bar and the
+        // sidebar (and a focused sidebar entry) stay.
+        QWidget* old = frame_->page();
+        const bool focusInPage = old && old->isAncestorOf(QApplication::focusWidget());
+        // The old page may be the caller (a handler of its own button): take
+        // it out of the frame and delete it later.
+        if (old) {
+            old->hide();
+            frame_->takePage()->deleteLater();
         }
-        // The old screen may be the caller (a handler of its own button).
-        if (current_) {
-            current_->hide();
-            current_->deleteLater();
-        }
-        current_ = next;
-        shownRoute_ = int(route);
-        layout()->addWidget(next);
-        next->show();
+        frame_->setPage(onWhite(buildPage(route)));
+        frame_->page()->show();
+        if (focusInPage) sidebar_->setFocusToSelected();
+        return;
     }
-    if (sidebar_) {
-        const QList<NavItem> items = navItems();
-        NavItem selected = items.first();
-        for (const NavItem& item : items)
-            if (item.route == route) selected = item;
-        sidebar_->setItems(items, selected);
+
+    QWidget* next = nullptr;
+    switch (route) {
+    case AppRoute::loading: next = buildWelcome(new LoadingScreen); break;
+    case AppRoute::signin: next = buildWelcome(new AuthScreen); break;
+    case AppRoute::veiledAccess:
+    case AppRoute::veiledServices: next = buildFrame(buildPage(route)); break;
     }
-    if (topbar_) topbar_->rebuild();
+    // The old screen may be the caller (a handler of its own button).
+    if (current_) {
+        current_->hide();
+        current_->deleteLater();
+    }
+    current_ = next;
+    layout()->addWidget(next);
+    next->show();
+}
+
+void MainApp::updateSidebar() {
+    if (!sidebar_) return;
+    const AppRoute route = AppRouterProvider::instance().route;
+    const QList<NavItem> items = navItems();
+    NavItem selected = items.first();
+    for (const NavItem& item : items)
+        if (item.route == route) selected = item;
+    sidebar_->setItems(items, selected);
 }
 
 void MainApp::onNavTap(const NavItem& item) {
@@ -211,7 +249,7 @@ QCoro::Task<void> MainAppOnDesktop::closeSequence() {
     closing_ = true;
     logger().i("Closing the window");
     // A reboot due while closing would start a new link on the way out.
-    QuarnelApplication::instance().cancelDelayedReboot();
+    QuarnelApplication::instance().shutDown();
     QWidget* win = window();
     const ExitFunction exit = exit_;
     win->hide();

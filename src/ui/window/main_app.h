@@ -14,6 +14,7 @@
 
 namespace quarnel {
 
+class LayoutMain;
 
 // The window's content: boots the application when first shown, then shows
 // the screen of the current route: the welcome screen (start-up or sign-in)
@@ -36,9 +37,6 @@ public:
     void onTopbarItem(QNTopbarItem item);
     QCoro::Task<void> signOut();
 
-public Q_SLOTS:
-    void rebuild();
-
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -46,6 +44,12 @@ private:
     void onNavTap(const NavItem& item);
     QWidget* buildWelcome(QWidget* screen);
     QWidget* buildFrame(QWidget* page);
+    static QWidget* buildPage(AppRoute route);
+    // A new screen only when the route changes; between the two features
+    // only the page is replaced.
+    void showRoute();
+    // The sidebar's selection and activity dots, in place.
+    void updateSidebar();
 
     bool booted_ = false;
     bool shownOnce_ = false;
@@ -53,6 +57,7 @@ private:
     QPointer<QWidget> current_;
     QPointer<QNTopbar> topbar_;
     QPointer<QNSidebar> sidebar_;
+    QPointer<LayoutMain> frame_;
     QString planUrl_;
     QString profileUrl_;
 };

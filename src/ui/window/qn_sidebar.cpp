@@ -20,15 +20,23 @@ constexpr int kIcon = 28;
 class SidebarEntry : public QWidget {
 public:
     SidebarEntry(NavItem item, bool selected, std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent), item_(std::move(item)), selected_(selected), onTap_(std::move(onTap)) {
+        : QWidget(parent), onTap_(std::move(onTap)) {
         setFixedHeight(76);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        setAccessibleName(item_.label);
-        if (item_.active) setAccessibleDescription(QStringLiteral("active"));
         setAttribute(Qt::WA_Hover);
+        set(std::move(item), selected);
     }
     bool dotShown() const { return item_.active; }
+    const NavItem& item() const { return item_; }
+
+    void set(NavItem item, bool selected) {
+        item_ = std::move(item);
+        selected_ = selected;
+        setAccessibleName(item_.label);
+        setAccessibleDescription(item_.active ? QStringLiteral("active") : QString());
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -93,15 +101,29 @@ QNSidebar::QNSidebar(QList<NavItem> items, const NavItem& selected, OnTap onTap,
 }
 
 void QNSidebar::setItems(QList<NavItem> items, const NavItem& selected) {
+    bool sameRoutes = items.size() == entries_.size();
+    for (int i = 0; sameRoutes && i < items.size(); ++i)
+        sameRoutes = items[i].route == items_[i].route;
     items_ = std::move(items);
     selected_ = selected;
-    build();
+    if (!sameRoutes) {
+        build();
+        return;
+    }
+    // The same entries: follow the dots and the selection in place, so a
+    // focused entry keeps the focus.
+    for (int i = 0; i < items_.size(); ++i)
+        static_cast<SidebarEntry*>(entries_[i])->set(items_[i], items_[i].label == selected_.label);
 }
 
 QWidget* QNSidebar::entry(const QString& label) const {
     for (QWidget* e : entries_)
         if (e->accessibleName() == label) return e;
     return nullptr;
+}
+
+void QNSidebar::setFocusToSelected() {
+    if (QWidget* e = entry(selected_.label)) e->setFocus(Qt::OtherFocusReason);
 }
 
 void QNSidebar::build() {
@@ -113,8 +135,11 @@ void QNSidebar::build() {
     entries_.clear();
     auto* column = static_cast<QVBoxLayout*>(layout());
     for (int i = 0; i < items_.size(); ++i) {
-        const NavItem item = items_[i];
-        auto* e = new SidebarEntry(item, item.label == selected_.label, [this, item] { onTap_(item); }, this);
+        const NavItem& item = items_[i];
+        auto* e = new SidebarEntry(item, item.label == selected_.label, [this, i] {
+            const NavItem tapped = items_[i];  // a tap may change the items
+            onTap_(tapped);
+        }, this);
         e->setObjectName(QStringLiteral("sidebarEntry%1").arg(i));
         column->insertWidget(i, e);
         entries_ << e;

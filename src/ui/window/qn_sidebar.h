@@ -31,6 +31,8 @@ public:
     const NavItem& selected() const { return selected_; }
     // The clickable block of an entry, found by its label.
     QWidget* entry(const QString& label) const;
+    // Gives the selected entry the keyboard focus.
+    void setFocusToSelected();
 
 private:
     void build();

@@ -9,6 +9,7 @@
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_icon.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/state_binding.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -56,6 +57,7 @@ AccountMenu::AccountMenu(QWidget* parent) : QFrame(parent, Qt::Popup) {
         row->setContentsMargins(14, 10, 18, 10);
         row->setSpacing(8);
         auto* label = new QLabel(entryText(item), content);
+        label->setTextFormat(Qt::PlainText);
         label->setFont(kitFont(15, QFont::DemiBold));
         QPalette pal = label->palette();
         pal.setColor(QPalette::WindowText, colors::ink);
@@ -135,6 +137,9 @@ QNTopbar::QNTopbar(bool hidden, QWidget* parent) : QWidget(parent), hidden_(hidd
     plan_->setObjectName(QStringLiteral("planLabel"));
     plan_->setTextStyle(QNTextStyle{.fontSize = 14, .weight = QFont::Bold, .color = Qt::white, .underline = false});
     plan_->setButtonHeight(32);
+    // Names and plans come from the account platform, of any length: the
+    // buttons give way (elided, whole text as tooltip) before the window widens.
+    plan_->setShrinkable(true);
     row->addWidget(plan_, 0, Qt::AlignVCenter);
 
     account_ = new QNButton(QString(), QNButtonType::secondary, [this] { openMenu(); }, this);
@@ -143,20 +148,17 @@ QNTopbar::QNTopbar(bool hidden, QWidget* parent) : QWidget(parent), hidden_(hidd
     account_->setButtonHeight(36);
     account_->setTextStyle(QNTextStyle{.fontSize = 15, .weight = QFont::Bold, .color = Qt::white});
     account_->setTrailingIcon(QNIconGlyph::person);
+    account_->setShrinkable(true);
     row->addWidget(account_, 0, Qt::AlignVCenter);
 
-    connect(&AuthProvider::instance(), &AuthProvider::changed, this, &QNTopbar::rebuild);
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &QNTopbar::rebuild);
-    rebuild();
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &QNTopbar::refresh);
+    bindState(this, [this] { refresh(); }, &AuthProvider::instance());
 }
 
-void QNTopbar::rebuild() {
-    if (hidden_) return;
+void QNTopbar::refresh() {
+    // In place: focus on either button and an open menu stay.
     plan_->setText(planText());
-    plan_->setAccessibleName(planText());
     account_->setText(userText());
-    account_->setAccessibleName(userText());
-    account_->updateGeometry();
 }
 
 void QNTopbar::openMenu() {

@@ -54,9 +54,6 @@ public:
 
     void openMenu();
 
-public Q_SLOTS:
-    void rebuild();
-
 Q_SIGNALS:
     void itemChosen(QNTopbarItem item);
     void planTapped();
@@ -66,6 +63,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The name and plan of now, set on the buttons in place.
+    void refresh();
+
     bool hidden_;
     QNButton* plan_ = nullptr;
     QNButton* account_ = nullptr;

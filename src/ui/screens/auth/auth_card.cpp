@@ -36,6 +36,7 @@ constexpr int kGap = 16;
 
 QLabel* formText(QWidget* parent) {
     auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(kitFont(15, QFont::DemiBold));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
@@ -85,8 +86,32 @@ AuthCard::AuthCard(QWidget* parent)
     column->addWidget(mfaForm_);
     setContent(body);
     clearErrorOnTyping();
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &AuthCard::rebuild);
-    rebuild();
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &AuthCard::refresh);
+    refresh();
+}
+
+void AuthCard::showEvent(QShowEvent* event) {
+    QNCard::showEvent(event);
+    if (focusedOnce_) return;
+    focusedOnce_ = true;
+    focusFirstInput();
+}
+
+QNInput* AuthCard::firstInput() const {
+    switch (form_) {
+    case LoginState::password: return emailInput_;
+    case LoginState::sso: return ssoEmailInput_;
+    case LoginState::mfa: return codeInput_;
+    }
+    return emailInput_;
+}
+
+void AuthCard::focusFirstInput() {
+    // On the next turn: the form has just been shown and laid out.
+    QPointer<QNInput> input = firstInput();
+    QTimer::singleShot(0, this, [input] {
+        if (input && input->isVisible()) input->lineEdit()->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QWidget* AuthCard::buildPasswordForm() {
@@ -130,8 +155,7 @@ QWidget* AuthCard::buildPasswordForm() {
     useSso_ = new QNButton(QString(), QNButtonType::link, [this] {
         form_ = LoginState::sso;
         error_.reset();
-        rebuild();
-        ssoEmailInput_->lineEdit()->setFocus();
+        refresh();
     }, form);
     useSso_->setObjectName(QStringLiteral("useSsoLink"));
     useSso_->setButtonHeight(24);
@@ -185,7 +209,7 @@ QWidget* AuthCard::buildMfaForm() {
     return form;
 }
 
-void AuthCard::rebuild() {
+void AuthCard::refresh() {
     const auto& lp = t().landing_page;
     emailInput_->setLabel(lp.your_email);
     emailInput_->setAccessibleName(lp.your_email);
@@ -227,17 +251,25 @@ void AuthCard::rebuild() {
     errorLine_->setAccessibleName(error_.value_or(QString()));
     errorGap_->setVisible(error_.has_value() && !error_->isEmpty());
 
-    const bool wasPassword = passwordForm_->isVisibleTo(this);
-    passwordForm_->setVisible(form_ == LoginState::password);
-    ssoForm_->setVisible(form_ == LoginState::sso);
-    mfaForm_->setVisible(form_ == LoginState::mfa);
-    if (form_ == LoginState::mfa && wasPassword)
-        QTimer::singleShot(0, codeInput_->lineEdit(), [edit = codeInput_->lineEdit()] { edit->setFocus(); });
+    // The form that comes in first, so focus leaving a hidden field has
+    // somewhere to go inside the card.
+    const LoginState shown = form_;
+    for (auto [form, state] : {std::pair{passwordForm_, LoginState::password}, std::pair{ssoForm_, LoginState::sso},
+                               std::pair{mfaForm_, LoginState::mfa}})
+        if (state == shown) form->setVisible(true);
+    for (auto [form, state] : {std::pair{passwordForm_, LoginState::password}, std::pair{ssoForm_, LoginState::sso},
+                               std::pair{mfaForm_, LoginState::mfa}})
+        if (state != shown) form->setVisible(false);
+    // A form that comes in takes the caret in its first field.
+    if (shownForm_ != shown) {
+        shownForm_ = shown;
+        if (focusedOnce_) focusFirstInput();
+    }
 }
 
 void AuthCard::setError(std::optional<QString> text) {
     error_ = std::move(text);
-    rebuild();
+    refresh();
 }
 
 void AuthCard::clearErrorOnTyping() {
@@ -257,7 +289,7 @@ void AuthCard::leaveSso() {
     loading_ = false;
     error_.reset();
     ++ssoRun_;
-    rebuild();
+    refresh();
 }
 
 QCoro::Task<void> AuthCard::_handleFinishAuth() {
@@ -267,7 +299,7 @@ QCoro::Task<void> AuthCard::_handleFinishAuth() {
     if (self) {
         loading_ = false;
         error_.reset();
-        rebuild();
+        refresh();
     }
     AppRouterProvider::instance().navigateTo(AppRoute::veiledAccess);
 }
@@ -276,7 +308,7 @@ QCoro::Task<void> AuthCard::_handleLogin() {
     QPointer<AuthCard> self(this);
     loading_ = true;
     error_.reset();
-    rebuild();
+    refresh();
     try {
         const PlatformSigninResponse answer =
             co_await RPCClient::instance().userSignin(email_->text().trimmed(), password_->text());
@@ -288,7 +320,7 @@ QCoro::Task<void> AuthCard::_handleLogin() {
             pending_ = answer;
             form_ = LoginState::mfa;
             error_.reset();
-            rebuild();
+            refresh();
         }
     } catch (const QuarnelAPIException& e) {
         if (!self) co_return;
@@ -308,7 +340,7 @@ QCoro::Task<void> AuthCard::_handleSSOLogin() {
     QPointer<AuthCard> self(this);
     const int run = ++ssoRun_;
     loading_ = true;
-    rebuild();
+    refresh();
     try {
         const SSOSession session = co_await RPCClient::instance().userSSOLogin(ssoEmail_->text().trimmed());
         if (!self) co_return;
@@ -327,7 +359,7 @@ QCoro::Task<void> AuthCard::_handleSSOLogin() {
             }
             form_ = LoginState::mfa;
             pending_ = *signin;
-            rebuild();
+            refresh();
             break;
         }
     } catch (const QuarnelAPIException& e) {
@@ -346,7 +378,7 @@ QCoro::Task<void> AuthCard::_handleSSOLogin() {
     // A newer run (or the user leaving the form) owns the flag now.
     if (self && run == ssoRun_) {
         loading_ = false;
-        rebuild();
+        refresh();
     }
 }
 
@@ -363,7 +395,7 @@ QCoro::Task<void> AuthCard::_handleResponseMFA() {
     QPointer<AuthCard> self(this);
     loading_ = true;
     error_.reset();
-    rebuild();
+    refresh();
     try {
         const QString mfaId = pending_ && pending_->mfaId ? *pending_->mfaId : QString();
         co_await RPCClient::instance().userResponseMFA(mfaId, code_->text().trimmed());

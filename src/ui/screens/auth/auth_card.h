@@ -47,10 +47,16 @@ public:
     QCoro::Task<void> _handleFinishAuth();
     void clearErrorOnTyping();
 
-public Q_SLOTS:
-    void rebuild();
+    // The first field of the form shown now (email, single-sign-on email or code).
+    QNInput* firstInput() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Texts, loading state, error line and the form shown, all in place.
+    void refresh();
+    void focusFirstInput();
     QWidget* buildPasswordForm();
     QWidget* buildSsoForm();
     QWidget* buildMfaForm();
@@ -68,7 +74,9 @@ private:
     LoginState form_ = LoginState::password;
     bool loading_ = false;
     std::optional<QString> error_;
-    int ssoRun_ = 0;  // a new single sign-on or leaving the form ends older polling loops
+    int ssoRun_ = 0;
+    LoginState shownForm_ = LoginState::password;
+    bool focusedOnce_ = false;  // a new single sign-on or leaving the form ends older polling loops
 
     QNErrorText* errorLine_;
     QWidget* errorGap_;

@@ -3,6 +3,7 @@
 #include "i18n/locale_settings.h"
 #include "state/auth_provider.h"
 #include "ui/components/qn_loading_icon.h"
+#include "ui/components/state_binding.h"
 #include "ui/screens/auth/auth_card.h"
 #include "ui/screens/auth/landing_page_layout.h"
 #include "ui/screens/auth/need_to_upgrade_card.h"
@@ -17,11 +18,10 @@ AuthScreen::AuthScreen(QWidget* parent) : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(layout_);
-    connect(&AuthProvider::instance(), &AuthProvider::changed, this, &AuthScreen::rebuild);
-    rebuild();
+    bindState(this, [this] { follow(); }, &AuthProvider::instance());
 }
 
-void AuthScreen::rebuild() {
+void AuthScreen::follow() {
     Shown wanted = Shown::card;
     switch (AuthProvider::instance().status) {
     case AuthStatus::notReady: wanted = Shown::spinner; break;
@@ -31,6 +31,8 @@ void AuthScreen::rebuild() {
     // The card keeps its state (typed text, form) across notifications.
     if (wanted == shown_) return;
     shown_ = wanted;
+    // Another content: a focused footer link keeps the focus.
+    const ViewPlace place(this);
     switch (wanted) {
     case Shown::spinner: {
         auto* spinner = new QNLoadingIcon(40);
@@ -45,6 +47,7 @@ void AuthScreen::rebuild() {
         layout_->setContent(card_);
         break;
     }
+    place.restore();
 }
 
 }  // namespace quarnel

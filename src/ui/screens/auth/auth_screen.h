@@ -20,10 +20,10 @@ public:
     AuthCard* authCard() const { return card_; }
     LandingPageLayout* landing() const { return layout_; }
 
-public Q_SLOTS:
-    void rebuild();
-
 private:
+    // Spinner, upgrade notice or card: replaced only when that choice changes.
+    void follow();
+
     enum class Shown { none, spinner, upgrade, card };
     LandingPageLayout* layout_;
     QPointer<AuthCard> card_;

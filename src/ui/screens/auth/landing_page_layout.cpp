@@ -8,6 +8,7 @@
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_text_style.h"
 #include "ui/components/spacing.h"
+#include "ui/components/state_binding.h"
 #include "ui/dialogs/dialogs.h"
 
 #include <QLabel>
@@ -51,6 +52,7 @@ LandingPageLayout::LandingPageLayout(QWidget* content, QWidget* parent) : QWidge
     layout->addWidget(new AssetImage(QString::fromLatin1(kLogo), 56, 200, QStringLiteral("Quarnel")), 0, Qt::AlignHCenter);
     layout->addWidget(Spacing::vertical(12));
     auto* title = new QLabel(QStringLiteral("Become Veiled"));
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("landingTitle"));
     title->setFont(kitFont(30, QFont::ExtraBold));
     QPalette pal = title->palette();
@@ -66,8 +68,9 @@ LandingPageLayout::LandingPageLayout(QWidget* content, QWidget* parent) : QWidge
     outer->addWidget(frame_);
 
     setContent(content);
-    connect(&AuthProvider::instance(), &AuthProvider::changed, this, &LandingPageLayout::rebuild);
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &LandingPageLayout::rebuild);
+    const auto updateFooter = [this] { frame_->setFooterText(footerText()); };
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, updateFooter);
+    bindState(this, updateFooter, &AuthProvider::instance());
 }
 
 QString LandingPageLayout::footerText() {
@@ -80,8 +83,7 @@ void LandingPageLayout::setContent(QWidget* content) {
     delete content_;
     content_ = content;
     if (content_) static_cast<QVBoxLayout*>(column_->layout())->addWidget(content_, 0, Qt::AlignHCenter);
+    frame_->keepFooterLast();
 }
-
-void LandingPageLayout::rebuild() { frame_->setFooterText(footerText()); }
 
 }  // namespace quarnel

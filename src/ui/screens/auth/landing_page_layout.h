@@ -22,9 +22,6 @@ public:
     // "Version {version}", or "..." in place of an unknown version.
     static QString footerText();
 
-public Q_SLOTS:
-    void rebuild();
-
 private:
     LayoutCentered* frame_;
     QWidget* column_;

@@ -5,6 +5,9 @@
 namespace quarnel {
 
 class LandingPageLayout;
+class QNCard;
+class QNErrorText;
+class QNLoadingIcon;
 
 // The start-up screen: a spinner while booting, or the reason start-up
 // cannot proceed ("Error: " and the pre-boot error).
@@ -16,13 +19,13 @@ public:
     // The shown error line, or an empty text while the spinner shows.
     QString errorText() const;
 
-public Q_SLOTS:
-    void rebuild();
-
 private:
+    void refresh();
+
     LandingPageLayout* layout_;
-    bool showingError_ = false;
-    QString shownText_;
+    QNLoadingIcon* spinner_;
+    QNCard* errorCard_;
+    QNErrorText* error_;
 };
 
 }  // namespace quarnel

@@ -6,6 +6,7 @@
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_text_style.h"
 #include "ui/components/spacing.h"
+#include "ui/components/state_binding.h"
 #include "ui/dialogs/url_opener.h"
 
 #include <QLabel>
@@ -25,6 +26,7 @@ NeedToUpgradeCard::NeedToUpgradeCard(QWidget* parent) : QNCard(nullptr, parent) 
     pal.setColor(QPalette::WindowText, colors::ink);
     heading_ = new QLabel(body);
     heading_->setObjectName(QStringLiteral("upgradeHeading"));
+    heading_->setTextFormat(Qt::PlainText);
     heading_->setFont(kitFont(22, QFont::Bold));
     heading_->setPalette(pal);
     heading_->setAlignment(Qt::AlignCenter);
@@ -33,6 +35,8 @@ NeedToUpgradeCard::NeedToUpgradeCard(QWidget* parent) : QNCard(nullptr, parent) 
 
     text_ = new QLabel(body);
     text_->setObjectName(QStringLiteral("upgradeText"));
+    // The versions come from the service: never read as markup.
+    text_->setTextFormat(Qt::PlainText);
     text_->setFont(kitFont(15));
     text_->setPalette(pal);
     text_->setWordWrap(true);
@@ -47,24 +51,46 @@ NeedToUpgradeCard::NeedToUpgradeCard(QWidget* parent) : QNCard(nullptr, parent) 
     column->addWidget(download_);
     setContent(body);
 
-    connect(&AuthProvider::instance(), &AuthProvider::changed, this, &NeedToUpgradeCard::rebuild);
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &NeedToUpgradeCard::rebuild);
-    rebuild();
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &NeedToUpgradeCard::refresh);
+    bindState(this, [this] { refresh(); }, &AuthProvider::instance());
 }
 
-QString NeedToUpgradeCard::upgradeText() {
+namespace {
+
+// A version text longer than this is cut in the middle on the card (the
+// sentence wraps at spaces only); the tooltip holds the whole sentence.
+constexpr qsizetype kLongestShownVersion = 40;
+
+QString shortened(const QString& version) {
+    if (version.size() <= kLongestShownVersion) return version;
+    const qsizetype half = kLongestShownVersion / 2;
+    return version.left(half) + QChar(0x2026) + version.right(half);
+}
+
+QString upgradeSentence(bool shorten) {
     const AuthProvider& auth = AuthProvider::instance();
     const QString unknown = QStringLiteral("unknown");
-    return t().landing_page.you_are_using_quarnel_orlix_version_currentversion_but(
-        auth.currentVersion ? auth.currentVersion->version : unknown,
-        auth.latestVersion ? auth.latestVersion->version : unknown);
+    QString current = auth.currentVersion ? auth.currentVersion->version : unknown;
+    QString latest = auth.latestVersion ? auth.latestVersion->version : unknown;
+    if (shorten) {
+        current = shortened(current);
+        latest = shortened(latest);
+    }
+    return t().landing_page.you_are_using_quarnel_orlix_version_currentversion_but(current, latest);
 }
 
-void NeedToUpgradeCard::rebuild() {
+}  // namespace
+
+QString NeedToUpgradeCard::upgradeText() { return upgradeSentence(false); }
+
+void NeedToUpgradeCard::refresh() {
     heading_->setText(t().landing_page.new_version_available);
-    text_->setText(upgradeText());
+    const QString whole = upgradeText();
+    const QString shown = upgradeSentence(true);
+    text_->setText(shown);
+    text_->setAccessibleName(whole);
+    text_->setToolTip(shown == whole ? QString() : whole);
     download_->setText(t().landing_page.go_to_download);
-    download_->setAccessibleName(t().landing_page.go_to_download);
 }
 
 }  // namespace quarnel

@@ -17,10 +17,9 @@ public:
     // The sentence with both versions ("unknown" for a missing one).
     static QString upgradeText();
 
-public Q_SLOTS:
-    void rebuild();
-
 private:
+    void refresh();
+
     QLabel* heading_;
     QLabel* text_;
     QNButton* download_;

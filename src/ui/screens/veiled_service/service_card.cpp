@@ -7,6 +7,7 @@
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_card.h"
 #include "ui/components/qn_colors.h"
+#include "ui/components/qn_elided_label.h"
 #include "ui/components/qn_icon.h"
 #include "ui/components/qn_status_indicator.h"
 #include "ui/components/qn_text_style.h"
@@ -39,6 +40,15 @@ QLabel* textLabel(QWidget* parent, qreal size, QFont::Weight weight) {
     return label;
 }
 
+QNElidedLabel* nameLabel(QWidget* parent, qreal size, QFont::Weight weight) {
+    auto* label = new QNElidedLabel(QString(), parent);
+    label->setFont(kitFont(size, weight));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colors::ink);
+    label->setPalette(pal);
+    return label;
+}
+
 // The context lives as long as the operation, which may outlast the card:
 // alerts go to the window's alert bar.
 QCoro::Task<void> connectOrDisconnect(std::shared_ptr<WidgetViewContext> context, QuarnelTenantAccess access) {
@@ -57,8 +67,11 @@ ServiceCard::ServiceCard(QWidget* parent) : QWidget(parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
 
-    tenant_ = textLabel(body, 13, QFont::Normal);
-    name_ = textLabel(body, 17, QFont::Bold);
+    // Names come from the service: one line each, elided when long.
+    tenant_ = nameLabel(body, 13, QFont::Normal);
+    tenant_->setObjectName(QStringLiteral("tenantName"));
+    name_ = nameLabel(body, 17, QFont::Bold);
+    name_->setObjectName(QStringLiteral("serviceName"));
     column->addWidget(tenant_);
     column->addWidget(name_);
 

@@ -10,6 +10,7 @@ class QLabel;
 namespace quarnel {
 
 class QNButton;
+class QNElidedLabel;
 class QNIcon;
 class QNStatusIndicator;
 
@@ -36,8 +37,8 @@ private:
     void onOpen();
 
     QuarnelTenantAccess access_;
-    QLabel* tenant_;
-    QLabel* name_;
+    QNElidedLabel* tenant_;
+    QNElidedLabel* name_;
     QNStatusIndicator* indicator_;
     QNIcon* offline_;
     QLabel* status_;

@@ -1,5 +1,6 @@
 #include "i18n/locale_settings.h"
 #include "ui/components/qn_colors.h"
+#include "ui/components/qn_elided_label.h"
 #include "ui/components/qn_modal.h"
 #include "ui/components/qn_text_style.h"
 #include "ui/dialogs/dialogs.h"
@@ -23,11 +24,10 @@ void showServiceInfoDialog(QWidget* context, const QuarnelTenantAccess& access) 
         vs.local_uri_uri(access.localURI.toString()),
     };
     for (const QString& line : lines) {
-        auto* label = new QLabel(line, body);
+        // Names and the address come from the service: literal, one line,
+        // elided with the whole line as tooltip when long.
+        auto* label = new QNElidedLabel(line, body);
         label->setObjectName(QStringLiteral("infoLine"));
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setFont(kitFont(15));
         QPalette pal = label->palette();
         pal.setColor(QPalette::WindowText, colors::ink);

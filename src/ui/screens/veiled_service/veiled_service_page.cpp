@@ -8,6 +8,7 @@
 #include "ui/components/qn_loading_icon.h"
 #include "ui/components/qn_text_style.h"
 #include "ui/components/spacing.h"
+#include "ui/components/state_binding.h"
 #include "ui/screens/veiled_service/service_card.h"
 #include "ui/screens/veiled_service/service_card_rules.h"
 
@@ -53,23 +54,8 @@ VeilServLeft::VeilServLeft(QWidget* parent) : QWidget(parent), layout_(new QVBox
     setObjectName(QStringLiteral("veilServLeft"));
     layout_->setContentsMargins(0, 0, 0, 0);
 
-    auto queue = [this] {
-        // Coalesce bursts of notifications; never rebuild inside a button's click.
-        if (refreshQueued_) return;
-        refreshQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            refreshQueued_ = false;
-            refresh();
-        });
-    };
-    connect(&VeiledServiceProvider::instance(), &VeiledServiceProvider::changed, this, queue);
-    connect(&GlobalProvider::instance(), &GlobalProvider::changed, this, queue);
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, [this] {
-        shownIds_.clear();  // texts are rebuilt
-        shownReady_ = false;
-        refresh();
-    });
-    refresh();
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &VeilServLeft::refresh);
+    bindState(this, [this] { refresh(); }, &VeiledServiceProvider::instance(), &GlobalProvider::instance());
 
     QTimer::singleShot(kDeferMs, this, [] {
         detach(VeiledServiceProvider::instance().fetchData(), "load the service accesses");
@@ -81,9 +67,27 @@ VeilServLeft::~VeilServLeft() {
                        [] { VeiledServiceProvider::instance().clearReadyState(); });
 }
 
+bool VeilServLeft::shapeChanged() const {
+    const auto& provider = VeiledServiceProvider::instance();
+    if (!content_ || provider.isReady != shownReady_) return true;
+    if (!provider.isReady) return false;
+    QStringList ids;
+    for (const auto& access : provider.accesses) ids << access.id;
+    return ids != shownIds_;
+}
+
+void VeilServLeft::rebuild() {
+    // Focus (a card's button) and the scroll position go over to the new list.
+    const ViewPlace place(this);
+    if (VeiledServiceProvider::instance().isReady) showList();
+    else showSpinner();
+    place.restore();
+}
+
 void VeilServLeft::clearContent() {
     cards_.clear();
     shownIds_.clear();
+    emptyText_ = nullptr;
     scroll_ = nullptr;
     if (content_) {
         layout_->removeWidget(content_);
@@ -94,29 +98,36 @@ void VeilServLeft::clearContent() {
 }
 
 void VeilServLeft::refresh() {
+    if (!content_) {
+        rebuild();
+        return;
+    }
+    if (shapeChanged()) {
+        // Other rows: on the next turn, never inside a button's own click,
+        // and once for a burst of notifications.
+        if (rebuildQueued_) return;
+        rebuildQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            rebuildQueued_ = false;
+            if (shapeChanged()) rebuild();
+            else refresh();
+        });
+        return;
+    }
+    // The same rows: tunnels, details and texts follow in place.
     const auto& provider = VeiledServiceProvider::instance();
-    if (!provider.isReady) {
-        if (shownReady_ || !content_) showSpinner();
-        shownReady_ = false;
-        return;
-    }
-
-    QStringList ids;
-    for (const auto& access : provider.accesses) ids << access.id;
-    if (!shownReady_ || ids != shownIds_) {
-        showList();
-        return;
-    }
-    // Same list: follow the tunnels and any changed details in place.
+    if (!provider.isReady) return;
     const auto routes = GlobalProvider::instance().getServiceRoutes();
     for (qsizetype i = 0; i < cards_.size(); ++i) {
         const auto& access = provider.accesses[i];
         cards_[i]->setAccess(access, serviceRouteStatus(routes, access.id));
     }
+    if (emptyText_) emptyText_->setText(t().veiled_services.you_dont_yet_have_any_service_if_you_want_to_access_ser);
 }
 
 void VeilServLeft::showSpinner() {
     clearContent();
+    shownReady_ = false;
     content_ = new QWidget(this);
     auto* box = new QVBoxLayout(content_);
     auto* spinner = new QNLoadingIcon(50, colors::ink, content_);
@@ -127,7 +138,6 @@ void VeilServLeft::showSpinner() {
 }
 
 void VeilServLeft::showList() {
-    const int scrollPos = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
     clearContent();
     const auto& provider = VeiledServiceProvider::instance();
     const auto routes = GlobalProvider::instance().getServiceRoutes();
@@ -137,6 +147,8 @@ void VeilServLeft::showList() {
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The cards' buttons are the stops; the area scrolls to the focused one.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     content_ = scroll_;
 
     auto* column = new QWidget;
@@ -153,6 +165,8 @@ void VeilServLeft::showList() {
 
     for (const auto& access : provider.accesses) {
         auto* card = new ServiceCard(column);
+        // Named by the service, so focus and scroll find it again after a rebuild.
+        card->setObjectName(QStringLiteral("serviceCard_") + access.id);
         card->setAccess(access, serviceRouteStatus(routes, access.id));
         box->addWidget(card);
         box->addWidget(Spacing::vertical(kCardGap));
@@ -160,10 +174,10 @@ void VeilServLeft::showList() {
         shownIds_ << access.id;
     }
     if (provider.accesses.isEmpty()) {
-        auto* empty = inkLabel(t().veiled_services.you_dont_yet_have_any_service_if_you_want_to_access_ser, 14,
-                               QFont::Normal);
-        empty->setObjectName(QStringLiteral("emptyText"));
-        box->addWidget(empty);
+        emptyText_ = inkLabel(t().veiled_services.you_dont_yet_have_any_service_if_you_want_to_access_ser, 14,
+                              QFont::Normal);
+        emptyText_->setObjectName(QStringLiteral("emptyText"));
+        box->addWidget(emptyText_);
     }
     box->addStretch(1);
 
@@ -171,7 +185,6 @@ void VeilServLeft::showList() {
     scroll_->viewport()->setAutoFillBackground(false);
     layout_->addWidget(scroll_);
     scroll_->show();
-    scroll_->verticalScrollBar()->setValue(scrollPos);
     shownReady_ = true;
 }
 

@@ -31,11 +31,13 @@ public:
     // The cards in list order (empty while the spinner shows).
     QList<ServiceCard*> cards() const { return cards_; }
 
-public Q_SLOTS:
-    // Reads both state objects again and redraws.
-    void refresh();
-
 private:
+    // Follows both state objects: in place while the rows stay the same.
+    void refresh();
+    // The spinner or rows differ from those shown.
+    bool shapeChanged() const;
+    // New content, keeping focus and scroll position.
+    void rebuild();
     void showSpinner();
     void showList();
     void clearContent();
@@ -46,7 +48,8 @@ private:
     QList<ServiceCard*> cards_;
     QStringList shownIds_;  // ids of the cards on screen, to update them in place
     bool shownReady_ = false;
-    bool refreshQueued_ = false;
+    bool rebuildQueued_ = false;
+    QLabel* emptyText_ = nullptr;
 };
 
 // Opens the details of one service access as they are now.
