@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +65,62 @@ private Q_SLOTS:
         QCOMPARE(RunOnBoot::command(), QString("\"/tmp/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e/app\""));
         RunOnBoot::setEnabled(true);
         QVERIFY(RunOnBoot::isEnabled());
+    }
+
+    // Entries as earlier versions and desktops leave them: what reads as on,
+    // and whether disabling removes the entry.
+    void autostartEntriesOfEveryForm_data() {
+        QTest::addColumn<QString>("executable");
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("removedByDisable");
+        const QString plain = "/opt/quarnel/quarnel-orlix";
+        QTest::newRow("quoted") << plain << QByteArray("[Desktop Entry]\nExec=\"/opt/quarnel/quarnel-orlix\"\n") << true << true;
+        QTest::newRow("bare path of an earlier version")
+            << plain << QByteArray("[Desktop Entry]\nExec=/opt/quarnel/quarnel-orlix\n") << true << true;
+        QTest::newRow("bare path with blanks")
+            << "/opt/my apps/quarnel-orlix" << QByteArray("[Desktop Entry]\nExec=/opt/my apps/quarnel-orlix\n") << true
+            << true;
+        QTest::newRow("hidden by the desktop")
+            << plain << QByteArray("[Desktop Entry]\nExec=/opt/quarnel/quarnel-orlix\nHidden=true\n") << false << true;
+        QTest::newRow("switched off in GNOME")
+            << plain
+            << QByteArray("[Desktop Entry]\nExec=\"/opt/quarnel/quarnel-orlix\"\nX-GNOME-Autostart-enabled=false\n")
+            << false << true;
+        QTest::newRow("another program") << plain << QByteArray("[Desktop Entry]\nExec=/usr/bin/other\n") << false
+                                         << false;
+        QTest::newRow("our path with arguments added")
+            << plain << QByteArray("[Desktop Entry]\nExec=\"/opt/quarnel/quarnel-orlix\" --evil\n") << false << false;
+        QTest::newRow("percent escaped") << "/opt/100%/quarnel-orlix"
+                                         << QByteArray("[Desktop Entry]\nExec=\"/opt/100%%/quarnel-orlix\"\n") << true
+                                         << true;
+        QTest::newRow("Exec of another group")
+            << plain << QByteArray("[Desktop Entry]\nName=x\n[Desktop Action a]\nExec=/opt/quarnel/quarnel-orlix\n")
+            << false << false;
+    }
+    void autostartEntriesOfEveryForm() {
+        QFETCH(QString, executable);
+        QFETCH(QByteArray, entry);
+        QFETCH(bool, enabled);
+        QFETCH(bool, removedByDisable);
+        RunOnBoot::initWith("Quarnel Orlix", executable);
+        QVERIFY(QDir().mkpath(QFileInfo(autostartFile()).absolutePath()));
+        QFile file(autostartFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(entry);
+        file.close();
+        QCOMPARE(RunOnBoot::isEnabled(), enabled);
+        RunOnBoot::setEnabled(false);
+        QCOMPARE(!QFile::exists(autostartFile()), removedByDisable);
+    }
+
+    void percentInThePathIsEscapedAndReadBack() {
+        RunOnBoot::initWith("Quarnel Orlix", "/opt/50% off/app");
+        QCOMPARE(RunOnBoot::command(), QString("\"/opt/50%% off/app\""));
+        RunOnBoot::setEnabled(true);
+        QVERIFY(RunOnBoot::isEnabled());
+        RunOnBoot::setEnabled(false);
+        QVERIFY(!QFile::exists(autostartFile()));
     }
 
     void notificationGoesToNotifierAsSeparateArguments() {

@@ -36,12 +36,14 @@ QString RunOnBoot::command() {
 #ifdef _WIN32
     return QLatin1Char('"') + executablePath_ + QLatin1Char('"');
 #else
-    // Desktop-entry quoting: inside double quotes, escape " ` $ and backslash;
-    // then escape backslashes once more for the key file's string value.
+    // Desktop-entry quoting: a literal % is %%; inside double quotes, escape
+    // " ` $ and backslash; then escape backslashes once more for the key
+    // file's string value.
     QString quoted;
     for (const QChar c : executablePath_) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
         quoted += c;
+        if (c == u'%') quoted += u'%';
     }
     quoted.replace(u'\\', QStringLiteral("\\\\"));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
@@ -51,6 +53,14 @@ QString RunOnBoot::command() {
 #ifdef _WIN32
 
 namespace {
+// Earlier versions wrote the bare path; the quoted form is written now. Both
+// name this executable; Windows paths compare without case.
+bool namesThisExecutable(const QString& value) {
+    const QString path = RunOnBoot::executablePath();
+    return value.compare(RunOnBoot::command(), Qt::CaseInsensitive) == 0 ||
+           value.compare(path, Qt::CaseInsensitive) == 0;
+}
+
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 HKEY openRunKey() {
@@ -71,7 +81,7 @@ bool RunOnBoot::isEnabled() {
         if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) ==
             ERROR_SUCCESS) {
             while (!data.empty() && data.back() == L'\0') data.pop_back();
-            enabled = QString::fromStdWString(data) == command();
+            enabled = namesThisExecutable(QString::fromStdWString(data));
         }
     }
     RegCloseKey(key);
@@ -104,21 +114,79 @@ QString entryPath() {
     return dir + QLatin1Char('/') + RunOnBoot::appName() + QStringLiteral(".desktop");
 }
 
-QString execOf(const QString& path) {
+// The keys of the [Desktop Entry] group that decide whether the entry runs us.
+struct Entry {
+    bool exists = false;
+    QString exec;
+    bool switchedOff = false;  // Hidden=true or X-GNOME-Autostart-enabled=false
+};
+
+Entry readEntry(const QString& path) {
+    Entry entry;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return entry;
+    entry.exists = true;
     QTextStream in(&file);
+    bool inMainGroup = false;
     while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (line.startsWith(QLatin1String("Exec="))) return line.mid(5);
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith(u'[')) {
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inMainGroup) continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0) continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (key == QLatin1String("Exec")) entry.exec = value;
+        else if (key == QLatin1String("Hidden") && value == QLatin1String("true")) entry.switchedOff = true;
+        else if (key == QLatin1String("X-GNOME-Autostart-enabled") && value == QLatin1String("false"))
+            entry.switchedOff = true;
     }
-    return {};
+    return entry;
+}
+
+// The program an Exec value starts: the key file's string escapes undone,
+// then one double-quoted argument, or else the whole value as a bare path
+// (what earlier versions wrote), with %% read as %.
+QString execProgram(const QString& value) {
+    QString text;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c != u'\\' || i + 1 == value.size()) {
+            text += c;
+            continue;
+        }
+        const QChar next = value[++i];
+        if (next == u's') text += u' ';
+        else if (next == u'n') text += u'\n';
+        else if (next == u't') text += u'\t';
+        else if (next == u'r') text += u'\r';
+        else text += next;
+    }
+    QString program;
+    if (text.startsWith(u'"')) {
+        qsizetype i = 1;
+        for (; i < text.size() && text[i] != u'"'; ++i) {
+            if (text[i] == u'\\' && i + 1 < text.size()) ++i;
+            program += text[i];
+        }
+        if (i >= text.size() || !text.mid(i + 1).trimmed().isEmpty()) return {};  // unterminated, or arguments follow
+    } else {
+        program = text;
+    }
+    return program.replace(QStringLiteral("%%"), QStringLiteral("%"));
+}
+
+bool namesThisExecutable(const Entry& entry) {
+    return entry.exists && !entry.exec.isEmpty() && execProgram(entry.exec) == RunOnBoot::executablePath();
 }
 }  // namespace
 
 bool RunOnBoot::isEnabled() {
-    const QString path = entryPath();
-    return QFile::exists(path) && execOf(path) == command();
+    const Entry entry = readEntry(entryPath());
+    return namesThisExecutable(entry) && !entry.switchedOff;
 }
 
 void RunOnBoot::setEnabled(bool value) {
@@ -140,7 +208,8 @@ void RunOnBoot::setEnabled(bool value) {
         logger().i(QStringLiteral("Launch at startup enabled: ") + path);
         return;
     }
-    if (!isEnabled()) return;
+    // An entry of ours that the desktop switched off is removed too.
+    if (!namesThisExecutable(readEntry(path))) return;
     if (!QFile::remove(path)) throw Error("cannot remove " + path.toStdString());
     logger().i(QStringLiteral("Launch at startup disabled: ") + path);
 }
