@@ -77,7 +77,7 @@ void QuarnelApplication::reboot() {
 void QuarnelApplication::delayedReboot() {
     // One pending reboot at a time: a link that fails while starting is also
     // reported as lost, and two timers would double the attempts each round.
-    if (rebootPending_) return;
+    if (rebootPending_ || shuttingDown_) return;
     rebootPending_ = true;
     scheduler_(kRebootDelay, [this, generation = rebootGeneration_] {
         if (generation != rebootGeneration_) return;
@@ -89,6 +89,11 @@ void QuarnelApplication::delayedReboot() {
 void QuarnelApplication::cancelDelayedReboot() {
     ++rebootGeneration_;
     rebootPending_ = false;
+}
+
+void QuarnelApplication::shutDown() {
+    shuttingDown_ = true;
+    cancelDelayedReboot();
 }
 
 void QuarnelApplication::setAppCrash() {

@@ -24,8 +24,12 @@ public:
     AppShell* element() const { return element_; }
     void setScheduler(Scheduler scheduler) { scheduler_ = std::move(scheduler); }
     bool rebootPending() const { return rebootPending_; }
-    // Drops a scheduled reboot (the window is closing).
+    // Drops a scheduled reboot.
     void cancelDelayedReboot();
+    // The window is closing: drop a scheduled reboot and schedule none again,
+    // whatever the link does on the way out.
+    void shutDown();
+    bool shuttingDown() const { return shuttingDown_; }
 
     static QString cannotConnectText();
 
@@ -35,6 +39,7 @@ private:
     AppShell* element_ = nullptr;
     Scheduler scheduler_;
     bool rebootPending_ = false;
+    bool shuttingDown_ = false;
     int rebootGeneration_ = 0;
 };
 

@@ -494,6 +494,19 @@ private Q_SLOTS:
         await(VeiledServiceProvider::instance().fetchData());
         QVERIFY(!VeiledServiceProvider::instance().isReady);
     }
+
+    // Last: a shutdown is for the rest of the process.
+    void shutdownDropsThePendingRebootAndSchedulesNoOther() {
+        service_.reset();
+        boot();  // nothing listens: a retry is scheduled
+        QCOMPARE(scheduler_.pending.size(), size_t(1));
+        QuarnelApplication::instance().shutDown();
+        QVERIFY(!QuarnelApplication::instance().rebootPending());
+        scheduler_.fireAll();  // the dropped retry does not boot
+        QCOMPARE(scheduler_.pending.size(), size_t(0));
+        QuarnelApplication::instance().setAppCrash();  // the link going down on the way out
+        QVERIFY(scheduler_.pending.empty());
+    }
 };
 
 QTEST_MAIN(TestState)
