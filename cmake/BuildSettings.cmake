@@ -1,17 +1,18 @@
-# Build settings compiled into src/config/build_settings.h.
+# Build settings compiled into src/config/build_settings.h, and the commit
+# identifier, read from git at every build into src/config/commit_id.h.
 
-execute_process(
-  COMMAND git rev-parse HEAD
-  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-  OUTPUT_VARIABLE _quarnel_git_sha
-  OUTPUT_STRIP_TRAILING_WHITESPACE
-  ERROR_QUIET
-  RESULT_VARIABLE _quarnel_git_rc)
-if(NOT _quarnel_git_rc EQUAL 0 OR NOT _quarnel_git_sha MATCHES "^[0-9a-f]+$")
-  set(_quarnel_git_sha "0000000000000000000000000000000000000000")
+# Build folders made before the identifier was read at build time hold the
+# configure-time value as if a packager had set it: forget it.
+get_property(_quarnel_sha_doc CACHE QUARNEL_COMMIT_SHA PROPERTY HELPSTRING)
+if(_quarnel_sha_doc STREQUAL "40-digit commit identifier of the build")
+  unset(QUARNEL_COMMIT_SHA CACHE)
 endif()
 
-set(QUARNEL_COMMIT_SHA "${_quarnel_git_sha}" CACHE STRING "40-digit commit identifier of the build")
+set(QUARNEL_COMMIT_SHA "" CACHE STRING
+    "Commit identifier of the build (40 hex digits); empty = read from git at every build")
+if(QUARNEL_COMMIT_SHA AND NOT QUARNEL_COMMIT_SHA MATCHES "^[0-9a-f]+$")
+  message(FATAL_ERROR "QUARNEL_COMMIT_SHA must be hexadecimal digits, not '${QUARNEL_COMMIT_SHA}'")
+endif()
 set(QUARNEL_DEFAULT_RPC_PATH "" CACHE STRING "Base path of the service sockets; empty = $XDG_RUNTIME_DIR/quarneld")
 set(QUARNEL_CONSOLE_HOST "console.quarnel.example" CACHE STRING "Account console host")
 set(QUARNEL_DOWNLOAD_HOST "quarnel.example" CACHE STRING "Download page host")
@@ -20,3 +21,10 @@ set(QUARNEL_PRODUCT_NAME "Quarnel Orlix" CACHE STRING "Product name (executable 
 
 configure_file(${CMAKE_SOURCE_DIR}/src/config/build_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/config/build_settings.h @ONLY)
+
+set(QUARNEL_COMMIT_ID_HEADER ${CMAKE_BINARY_DIR}/generated/config/commit_id.h)
+add_custom_target(quarnel_commit_id
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DOUTPUT=${QUARNEL_COMMIT_ID_HEADER}
+          -DOVERRIDE=${QUARNEL_COMMIT_SHA} -P ${CMAKE_SOURCE_DIR}/cmake/WriteCommitId.cmake
+  BYPRODUCTS ${QUARNEL_COMMIT_ID_HEADER}
+  VERBATIM)

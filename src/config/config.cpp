@@ -1,6 +1,7 @@
 #include "config/config.h"
 
 #include "config/build_settings.h"
+#include "config/commit_id.h"
 
 #include <cstdlib>
 #include <unistd.h>
