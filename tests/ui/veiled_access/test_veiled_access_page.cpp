@@ -15,6 +15,7 @@
 #include "ui/dialogs/select_dialog.h"
 #include "ui/map/qn_map.h"
 #include "ui/components/hover_container.h"
+#include "ui/components/qn_elided_label.h"
 #include "ui/screens/veiled_access/veil_access_advanced_customization.h"
 #include "ui/screens/veiled_access/veil_access_left.h"
 #include "ui/screens/veiled_access/veil_access_map.h"
@@ -24,7 +25,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <nlohmann/json.hpp>
 
 #include <memory>
 
@@ -60,9 +66,14 @@ class TestVeiledAccessPage : public QObject {
         auto* label = find<QLabel>(name);
         return label ? label->text() : QString();
     }
+    // The address block as read: two lines, then the country after a space.
     QString address() const {
-        auto* label = find<QLabel>(QStringLiteral("addressBlock"));
-        return label ? label->accessibleName() : QString();
+        auto* first = find<QNElidedLabel>(QStringLiteral("addressFirstLine"));
+        auto* second = find<QNElidedLabel>(QStringLiteral("addressSecondLine"));
+        auto* country = find<QNElidedLabel>(QStringLiteral("addressCountry"));
+        if (!first || !second || !country) return {};
+        const QString shown = first->text() + u'\n' + second->text() + u' ' + country->text();
+        return shown == find(QStringLiteral("addressBlock"))->accessibleName() ? shown : QStringLiteral("<mismatch>");
     }
     AlertBar* alerts() const { return DialogHost::of(page_.get())->alertBar(); }
     SelectDialog* dialog() const { return qobject_cast<SelectDialog*>(topmostDialog(page_.get())); }
@@ -111,6 +122,35 @@ class TestVeiledAccessPage : public QObject {
     }
     void waitDisconnected() {
         QTRY_COMPARE_WITH_TIMEOUT(VeiledAccessProvider::instance().status(), UserRouteStatus::ROUTE_INACTIVE, 10000);
+    }
+    // Route events that change no route; the screen hears each of them.
+    void deliverRouteEvents(int count) {
+        for (int i = 0; i < count; ++i) {
+            QSignalSpy heard(&VeiledAccessProvider::instance(), &VeiledAccessProvider::changed);
+            const QString event = QStringLiteral(R"({"type":"UserRouteStatus","routeId":%1,"status":"%2"})")
+                                      .arg(900000 + i)
+                                      .arg(i % 2 ? QStringLiteral("PENDING_START") : QStringLiteral("ROUTE_INACTIVE"));
+            QVERIFY(sim_.command(QStringLiteral("event ") + event).startsWith(QLatin1String("OK")));
+            QTRY_VERIFY(heard.count() >= 1);
+        }
+    }
+    QScrollBar* scrollBar() const {
+        auto* area = find<QScrollArea>(QStringLiteral("controlsScroll"));
+        return area ? area->verticalScrollBar() : nullptr;
+    }
+    void activate() {
+        page_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page_.get()));
+    }
+    void openCustomization() {
+        click(button(QStringLiteral("customizeNodes")));
+        QTRY_VERIFY(find(QStringLiteral("nodeCustomization")) && find(QStringLiteral("nodeCustomization"))->isVisible());
+    }
+    // Nothing on the screen widens it past 600 without the map.
+    void checkNarrow() {
+        QCOMPARE(page_->width(), 600);
+        QVERIFY2(page_->minimumSizeHint().width() <= 600, qPrintable(QString::number(page_->minimumSizeHint().width())));
+        QVERIFY(page_->leftPanel()->width() <= 600);
     }
 
 private Q_SLOTS:
@@ -368,6 +408,217 @@ private Q_SLOTS:
         QVERIFY(!requestsSince(from).contains(QStringLiteral("do_set_connection_settings")));
         QVERIFY(!requestsSince(from).contains(QStringLiteral("do_route_start")));
         QCOMPARE(provider.status(), UserRouteStatus::ROUTE_INACTIVE);
+    }
+
+    // Route events update the screen in place: the focused control keeps
+    // focus, the column keeps its scroll position, and a press that spans the
+    // events still clicks.
+    void routeEventsKeepFocusScrollAndPress_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("panel");
+        QTest::newRow("auto retry box") << "autoRetry" << false;
+        QTest::newRow("customize link") << "customizeNodes" << false;
+        QTest::newRow("Farnode button, column at its end") << "nodeButton_far" << true;
+        QTest::newRow("hide link, column at its end") << "hideCustomization" << true;
+    }
+    void routeEventsKeepFocusScrollAndPress() {
+        QFETCH(QString, control);
+        QFETCH(bool, panel);
+        auto& provider = VeiledAccessProvider::instance();
+        openPage();
+        activate();
+        if (panel) {
+            openCustomization();
+            QTRY_VERIFY(scrollBar()->maximum() > 0);
+            scrollBar()->setValue(scrollBar()->maximum());
+        }
+        const int scrolled = scrollBar()->value();
+        QCOMPARE(scrolled, panel ? scrollBar()->maximum() : 0);
+
+        QPointer<QAbstractButton> target = find<QAbstractButton>(control);
+        QVERIFY(target && target->isVisible());
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(target->hasFocus());
+        const QPoint at(8, target->height() / 2);
+        QTest::mousePress(target, Qt::LeftButton, {}, at);
+        QVERIFY(target->isDown());
+
+        deliverRouteEvents(3);
+        QVERIFY2(target, "the control was built anew");
+        QVERIFY(target->hasFocus());
+        QVERIFY(target->isDown());
+        QCOMPARE(scrollBar()->value(), scrolled);
+
+        QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+        if (control == QLatin1String("autoRetry")) {
+            QTRY_VERIFY(provider.autoReconnect);
+            QVERIFY(find<QCheckBox>(control)->isChecked());
+        } else if (control == QLatin1String("customizeNodes")) {
+            QTRY_VERIFY(provider.customNodes);
+        } else if (control == QLatin1String("hideCustomization")) {
+            QTRY_VERIFY(!provider.customNodes);
+        } else {
+            QTRY_VERIFY(dialog());
+            QCOMPARE(dialog()->title(), QStringLiteral("Select Farnode"));
+        }
+    }
+
+    // Space on Disconnect, then Space again reconnects: focus waits through
+    // "Disconnecting..." and is back on the button when it can act again.
+    void keyboardDisconnectThenReconnect() {
+        openPage();
+        activate();
+        QPointer<QNButton> connect = button(QStringLiteral("connectButton"));
+        connect->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(connect->hasFocus());
+        auto space = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); };
+
+        space();
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("statusText")), QStringLiteral("Status: Connected"), 10000);
+        QCOMPARE(QApplication::focusWidget(), connect.data());
+
+        space();
+        QTRY_COMPARE(text(QStringLiteral("statusText")), QStringLiteral("Status: Disconnecting..."));
+        QVERIFY(!connect->isEnabled());
+        // Meanwhile Space reaches no other control (the auto retry box would
+        // answer "Please firstly disconnect").
+        alerts()->dismiss();
+        space();
+        QVERIFY(!alerts()->isShowing());
+        QVERIFY(!find<QCheckBox>(QStringLiteral("autoRetry"))->hasFocus());
+
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("statusText")), QStringLiteral("Status: Disconnected"), 10000);
+        QTRY_COMPARE(QApplication::focusWidget(), connect.data());
+        const qsizetype from = mark();
+        space();
+        QTRY_VERIFY(requestsSince(from).contains(QStringLiteral("do_route_start")));
+        QTRY_COMPARE(connect->text(), QStringLiteral("Connecting..."));
+    }
+
+    // Tab visits every control once, in reading order, each showing its focus.
+    void tabOrderFollowsReading_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("panel");
+        QTest::addColumn<QStringList>("order");
+        const QStringList top{"selectTargetCountry", "connectButton", "autoRetry", "killSwitch"};
+        QTest::newRow("panel alone") << 600 << false << top + QStringList{"customizeNodes", "mapButton"};
+        QTest::newRow("with the map") << 1200 << false << top + QStringList{"customizeNodes", "mapButton"};
+        QTest::newRow("customisation open")
+            << 600 << true
+            << top + QStringList{"nodeButton_pu1",    "nodeButton_pu2", "nodeButton_slave", "nodeButton_master",
+                                 "nodeButton_far",    "hideCustomization", "mapButton"};
+    }
+    void tabOrderFollowsReading() {
+        QFETCH(int, width);
+        QFETCH(bool, panel);
+        QFETCH(QStringList, order);
+        openPage(width);
+        activate();
+        if (panel) openCustomization();
+        // A language change builds the panel anew; the order must survive it.
+        page_->leftPanel()->rebuild();
+        if (panel) QTRY_VERIFY(find(QStringLiteral("nodeButton_pu1")));
+
+        QWidget* first = find(order.first());
+        QVERIFY(first);
+        first->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(first->hasFocus());
+        // There and back, so the window knows focus moves by keyboard.
+        QTest::keyClick(first, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), first);
+        QStringList visited;
+        QList<QPair<QPointer<QWidget>, QImage>> looks;
+        for (QWidget* w = first; visited.size() <= order.size();) {
+            visited << w->objectName();
+            looks.append({w, w->grab().toImage()});
+            QTest::keyClick(w, Qt::Key_Tab);
+            w = QApplication::focusWidget();
+            QVERIFY(w);
+            if (w == first) break;
+        }
+        QCOMPARE(visited, order);
+
+        // No stop that Tab skips or that the eye cannot see.
+        for (QWidget* w : page_->findChildren<QWidget*>())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                QVERIFY2(visited.contains(w->objectName()), qPrintable(QStringLiteral("tab stop ") + w->objectName() +
+                                                                      u' ' + w->metaObject()->className()));
+
+        // Each control looks different with focus: grabbed again without it.
+        first->clearFocus();
+        for (int i = 0; i < looks.size(); ++i) {
+            QVERIFY(looks[i].first);
+            QVERIFY2(looks[i].first->grab().toImage() != looks[i].second, qPrintable(visited[i]));
+        }
+    }
+
+    // Names, addresses and messages from the service are shown as they are:
+    // no markup, no images, no shortcut from "&", long ones elided.
+    void serviceTextShownLiterally_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bold markup") << "<b>x</b>";
+        QTest::newRow("image") << R"(<img src="file:///tmp/x.png">)";
+        QTest::newRow("ampersand") << "R&D Net";
+        QTest::newRow("200 characters") << QStringLiteral("Longname").repeated(25);
+    }
+    void serviceTextShownLiterally() {
+        QFETCH(QString, name);
+        auto& provider = VeiledAccessProvider::instance();
+        // One node whose country and address are the text, in every list.
+        const nlohmann::json node = {{"_id", "0123456789abcdef01234567"},
+                                     {"address", name.toStdString()},
+                                     {"masterCompatible", true},
+                                     {"status", {{"active", true}}},
+                                     {"location", {{"country", name.toStdString()}, {"city", "c"}, {"lat", 1.5}, {"lng", 2.5}}}};
+        const nlohmann::json answer = {{"list", nlohmann::json::array({node})}};
+        QVERIFY(sim_.command(QStringLiteral("answer-always get_nodes_list ") + QString::fromStdString(answer.dump()))
+                    .startsWith(QLatin1String("OK")));
+        openPage();
+        sim_.command(QStringLiteral("clear"));
+        QCOMPARE(provider.getCountryPool(NodeRole::far), QStringList{name});
+
+        // The country as the target, then the node by address for the Farnode
+        // (as the selection dialogs would set them).
+        provider.setNodeConstraint(NodeRole::far, QuarnelNodeConstraint{name, std::nullopt});
+        QCOMPARE(find<QNElidedLabel>(QStringLiteral("addressCountry"))->text(), name);
+        openCustomization();
+        provider.setNodeConstraint(NodeRole::far, QuarnelNodeConstraint{std::nullopt, name});
+        QNButton* far = button(QStringLiteral("nodeButton_far"));
+        const QString entry = name + QStringLiteral(" (") + name + u')';
+        QTRY_COMPARE(far->text(), entry);
+        QCOMPARE(address(), QStringLiteral("Selected target Farnode:\nIP: ") + name + QStringLiteral(" - Country: ") + name);
+
+        QVERIFY2(far->shortcut().isEmpty(), "an ampersand became a shortcut");
+        QCOMPARE(far->accessibleName(), entry);
+        for (QNElidedLabel* label : page_->findChildren<QNElidedLabel*>()) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QCOMPARE(label->shownText(),
+                     label->fontMetrics().elidedText(label->text(), Qt::ElideRight, label->contentsRect().width()));
+            QCOMPARE(label->accessibleName(), label->text());
+            QCOMPARE(label->toolTip(), label->isElided() ? label->text() : QString());
+        }
+        if (name.size() >= 200) QVERIFY(find<QNElidedLabel>(QStringLiteral("addressCountry"))->isElided());
+        for (QLabel* label : page_->findChildren<QLabel*>())
+            if (label->text().contains(name)) QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+        checkNarrow();
+
+        // The same text as the message of a failed load.
+        QVERIFY(sim_.command(QStringLiteral("error-always get_nodes_list platform ERR_NETWORK ") + name)
+                    .startsWith(QLatin1String("OK")));
+        page_.reset();
+        page_ = std::make_unique<VeiledAccessPage>();
+        page_->resize(600, 720);
+        page_->show();
+        QTRY_VERIFY(find(QStringLiteral("loadError")));
+        sim_.command(QStringLiteral("clear"));
+        auto* error = find<QLabel>(QStringLiteral("loadError"));
+        QCOMPARE(error->textFormat(), Qt::PlainText);
+        QCOMPARE(error->text(), name + QStringLiteral("\n\nPlease contact Quarnel if the error still persists."));
+        checkNarrow();
+        // All of it in view: a long word wraps instead of running out of the label.
+        QVERIFY(error->heightForWidth(error->width()) <= error->height());
+        QVERIFY(error->minimumSizeHint().width() < 100);
     }
 
     void loadErrors_data() {

@@ -114,12 +114,8 @@ private Q_SLOTS:
         QFETCH(Ip, connected);
         const AddressBlock block = quarnel::addressBlock(status, far, connected, QStringLiteral("C"));
         QTEST(block.plainText(), "text");
-        QVERIFY(block.richText().endsWith(QStringLiteral(" <b>C</b>")));
-    }
-
-    void richTextEscapes() {
-        const AddressBlock block{QStringLiteral("a<b"), QStringLiteral("c&d"), QStringLiteral("<x>")};
-        QCOMPARE(block.richText(), QStringLiteral("a&lt;b<br>c&amp;d <b>&lt;x&gt;</b>"));
+        // The country is a part of its own: it is shown in bold.
+        QCOMPARE(block.country, QStringLiteral("C"));
     }
 
     void nodeDisplay_data() {

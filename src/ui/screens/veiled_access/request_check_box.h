@@ -7,17 +7,23 @@
 
 namespace quarnel {
 
-// A checkbox that shows a value owned elsewhere: a click asks for the
-// opposite value instead of toggling, so a refused change leaves it as it was.
+// A checkbox that shows a value owned by the privacy state: it follows the
+// state's changes, and a click asks for the opposite value instead of
+// toggling, so a refused change leaves it as it was.
 class RequestCheckBox : public QCheckBox {
     Q_OBJECT
 public:
-    RequestCheckBox(bool checked, std::function<void(bool)> onRequest, QWidget* parent = nullptr);
+    RequestCheckBox(std::function<bool()> value, std::function<void(bool)> onRequest, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void nextCheckState() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    std::function<bool()> value_;
     std::function<void(bool)> onRequest_;
 };
 
@@ -34,7 +40,7 @@ private:
     QAbstractButton* box_;
 };
 
-// A row of a box and its text.
+// A row of a box and its text; the text is also the box's accessible name.
 QWidget* checkBoxRow(RequestCheckBox* box, const QString& text, QWidget* parent = nullptr);
 
 }  // namespace quarnel

@@ -2,7 +2,9 @@
 
 #include "i18n/locale_settings.h"
 #include "ui/components/qn_button.h"
+#include "state/global_provider.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/state_binding.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/screens/veiled_access/veiled_access_texts.h"
 
@@ -43,23 +45,20 @@ QString roleKey(NodeRole role) {
 
 }  // namespace
 
-VeilAccessAdvancedCustomization::VeilAccessAdvancedCustomization(QWidget* parent) : QWidget(parent) {
+VeilAccessAdvancedCustomization::VeilAccessAdvancedCustomization(QWidget* parent)
+    : QWidget(parent), parking_(this) {
     setObjectName(QStringLiteral("nodeCustomization"));
     for (NodeRole role : kNodeRoles) titles_.insert(role, nodeSelectTitle(role));
 
-    auto& provider = VeiledAccessProvider::instance();
-    const bool locked = isRouteLocked(provider.status());
     const auto& tr = t().veiled_access.advanced;
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
     auto addButton = [&](NodeRole role) {
-        auto* button = new QNButton(getNodeDisplayConstraint(role, provider), QNButtonType::select, this);
+        auto* button = new QNButton(QString(), QNButtonType::select, this);
         button->setObjectName(QStringLiteral("nodeButton_") + roleKey(role));
         button->setFillWidth(true);
-        button->setEnabled(!locked);
         button->setAction([this, role] { selectConstraint(VeiledAccessProvider::instance(), role); });
         buttons_.insert(role, button);
         column->addWidget(button);
@@ -78,13 +77,34 @@ VeilAccessAdvancedCustomization::VeilAccessAdvancedCustomization(QWidget* parent
     column->addWidget(bodyText(tr.select_farnode_this_is_your_public_ip, this));
     addButton(NodeRole::far);
 
-    auto* hide = new QNButton(tr.hide_node_customizations, QNButtonType::link, this);
-    hide->setObjectName(QStringLiteral("hideCustomization"));
-    hide->setAction([] { VeiledAccessProvider::instance().toggleCustomNodes(); });
-    column->addWidget(hide, 0, Qt::AlignLeft);
+    hideButton_ = new QNButton(tr.hide_node_customizations, QNButtonType::link, this);
+    hideButton_->setObjectName(QStringLiteral("hideCustomization"));
+    hideButton_->setTextAlignment(Qt::AlignLeft);
+    hideButton_->setAction([] { VeiledAccessProvider::instance().toggleCustomNodes(); });
+    column->addWidget(hideButton_, 0, Qt::AlignLeft);
+
+    // Route events and choices change labels and enabled states in place, so
+    // focus, a press in progress and the scroll position stay.
+    bindState(this, [this] { refresh(); }, &VeiledAccessProvider::instance(), &GlobalProvider::instance());
+}
+
+void VeilAccessAdvancedCustomization::refresh() {
+    auto& provider = VeiledAccessProvider::instance();
+    const bool locked = isRouteLocked(provider.status());
+    for (NodeRole role : kNodeRoles) {
+        QNButton* button = buttons_.value(role);
+        const QString label = getNodeDisplayConstraint(role, provider);
+        if (button->text() != label) button->setText(label);
+        parking_.setEnabled(button, !locked);
+    }
 }
 
 VeilAccessAdvancedCustomization::~VeilAccessAdvancedCustomization() = default;
+
+QWidget* VeilAccessAdvancedCustomization::firstControl() const {
+    QNButton* first = buttons_.value(NodeRole::pu1);
+    return first->isEnabled() ? static_cast<QWidget*>(first) : hideButton_;
+}
 
 QString VeilAccessAdvancedCustomization::getNodeDisplayConstraint(NodeRole role,
                                                                   const VeiledAccessProvider& provider) {
@@ -94,9 +114,9 @@ QString VeilAccessAdvancedCustomization::getNodeDisplayConstraint(NodeRole role,
 
 void VeilAccessAdvancedCustomization::selectConstraint(VeiledAccessProvider& provider, NodeRole role) {
     const auto& tr = t().veiled_access.advanced;
-    // The panel is rebuilt by the choice and may be by any notification
-    // meanwhile: dialogs hang on the window, and the follow-up keeps the title
-    // as it was when the panel was built.
+    // A language change may replace the panel while a dialog is open: dialogs
+    // hang on the window, and the follow-up keeps the title as it was when the
+    // panel was built.
     QPointer<QWidget> context = window();
     const QString title = titles_.value(role);
     showSelectDialog(

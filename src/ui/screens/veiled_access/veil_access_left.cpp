@@ -2,17 +2,22 @@
 
 #include "i18n/locale_settings.h"
 #include "state/detach.h"
+#include "state/global_provider.h"
 #include "state/veiled_access_provider.h"
 #include "ui/components/qn_button.h"
+#include "ui/components/qn_elided_label.h"
 #include "ui/components/qn_loading_icon.h"
 #include "ui/components/qn_status_indicator.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/state_binding.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/widget_view_context.h"
+#include "ui/screens/veiled_access/message_label.h"
 #include "ui/screens/veiled_access/request_check_box.h"
 #include "ui/screens/veiled_access/veil_access_advanced_customization.h"
 #include "ui/screens/veiled_access/veiled_access_texts.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -26,12 +31,19 @@ QCoro::Task<void> connectOrDisconnectWith(std::shared_ptr<WidgetViewContext> con
     co_await VeiledAccessProvider::instance().connectOrDisconnect(context.get());
 }
 
-QLabel* centredText(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(kitFont(14));
+// Removes a view that may hold the sender of the event being handled.
+void retire(QWidget* widget) {
+    if (!widget) return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+QNElidedLabel* addressLine(const QString& name, QFont::Weight weight, QWidget* parent) {
+    auto* label = new QNElidedLabel(QString(), parent);
+    label->setObjectName(name);
+    label->setFont(kitFont(12, weight));
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return label;
 }
 
@@ -41,50 +53,91 @@ QString VeilAccessLeft::contactText() { return QStringLiteral("Please contact Qu
 
 QString VeilAccessLeft::unknownErrorText() { return QStringLiteral("Application encountered an unknown error."); }
 
-VeilAccessLeft::VeilAccessLeft(const std::optional<QString>& error, std::shared_ptr<WidgetViewContext> context,
-                               QWidget* parent)
+VeilAccessLeft::VeilAccessLeft(std::shared_ptr<WidgetViewContext> context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)) {
     setObjectName(QStringLiteral("veilAccessLeft"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    bindState(this, [this] { follow(); }, &VeiledAccessProvider::instance());
+}
 
-    if (error) {
-        layout->setContentsMargins(20, 20, 20, 20);
-        auto* text = centredText(*error + QStringLiteral("\n\n") + contactText(), this);
-        text->setObjectName(QStringLiteral("loadError"));
-        layout->addWidget(text);
-        return;
-    }
-    if (!VeiledAccessProvider::instance().isReady) {
-        auto* spinner = new QNLoadingIcon(50, colors::ink, this);
-        spinner->setObjectName(QStringLiteral("loadingIcon"));
-        layout->addWidget(spinner, 0, Qt::AlignCenter);
-        return;
-    }
+void VeilAccessLeft::setError(const QString& error) {
+    error_ = error;
+    follow();
+}
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("controlsScroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidget(buildControls());
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->widget()->setAutoFillBackground(false);
-    layout->addWidget(scroll_);
+VeilAccessLeft::Shape VeilAccessLeft::wantedShape() const {
+    if (error_) return Shape::error;
+    return VeiledAccessProvider::instance().isReady ? Shape::controls : Shape::loading;
+}
+
+void VeilAccessLeft::follow() {
+    // Only a change of what is shown builds anew; the controls follow the
+    // state through their own bindings.
+    if (shape_ != wantedShape()) build();
+}
+
+void VeilAccessLeft::rebuild() { build(); }
+
+void VeilAccessLeft::build() {
+    ViewPlace place(this);
+    retire(content_);
+    scroll_ = nullptr;
+    indicator_ = nullptr;
+    statusText_ = nullptr;
+    addressBlock_ = nullptr;
+    addressFirst_ = addressSecond_ = addressCountry_ = nullptr;
+    targetCountry_ = connectButton_ = customize_ = nullptr;
+    customization_ = nullptr;
+
+    shape_ = wantedShape();
+    switch (*shape_) {
+    case Shape::error: content_ = buildError(); break;
+    case Shape::loading: content_ = buildSpinner(); break;
+    case Shape::controls: content_ = buildControls(); break;
+    }
+    layout()->addWidget(content_);
+    // Shown now rather than on the next turn of the event loop, so focus can go back.
+    content_->show();
+    place.restore();
+    Q_EMIT rebuilt();
+}
+
+QWidget* VeilAccessLeft::buildError() {
+    auto* box = new QWidget(this);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto* text = new MessageLabel(*error_ + QStringLiteral("\n\n") + contactText(), box);
+    text->setObjectName(QStringLiteral("loadError"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setFont(kitFont(14));
+    layout->addWidget(text);
+    return box;
+}
+
+QWidget* VeilAccessLeft::buildSpinner() {
+    auto* box = new QWidget(this);
+    auto* layout = new QVBoxLayout(box);
+    auto* spinner = new QNLoadingIcon(50, colors::ink, box);
+    spinner->setObjectName(QStringLiteral("loadingIcon"));
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    return box;
 }
 
 QWidget* VeilAccessLeft::buildControls() {
-    auto& provider = VeiledAccessProvider::instance();
-    const UserRouteStatus status = provider.status();
-    const bool locked = isRouteLocked(status);
-    const RouteStatusView view = routeStatusView(status);
     const auto& tr = t();
-    auto countryOf = [&provider](const QString& ip) { return provider.getNodeByIP(ip).country; };
-    const QuarnelNodeConstraint& far = constraintAt(provider.routeConstraint, NodeRole::far);
-    const std::optional<QString> connectedFar = provider.getConnectedNodeIP(NodeRole::far);
-    const QString country = displayedFarnodeCountry(connectedFar, far, countryOf);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("controlsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The column scrolls to the focused control; the area itself is no tab stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll_ = scroll;
 
     auto* controls = new QWidget;
+    controls->setObjectName(QStringLiteral("controls"));
+    parking_ = FocusParking(controls);
     auto* column = new QVBoxLayout(controls);
     // Room at the bottom for the map button that floats over the panel.
     column->setContentsMargins(24, 24, 24, 56);
@@ -92,57 +145,64 @@ QWidget* VeilAccessLeft::buildControls() {
 
     auto* title = new QLabel(QStringLiteral("Veiled Access"), controls);
     title->setObjectName(QStringLiteral("title"));
+    title->setTextFormat(Qt::PlainText);
     title->setFont(kitFont(28, QFont::Bold));
     column->addWidget(title);
     column->addSpacing(20);
 
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(10);
-    auto* indicator = new QNStatusIndicator(view.indicator, 25, controls);
-    indicator->setObjectName(QStringLiteral("statusIndicator"));
-    statusRow->addWidget(indicator);
-    auto* statusText = new QLabel(tr.status.status_status(view.statusWord), controls);
-    statusText->setObjectName(QStringLiteral("statusText"));
-    statusText->setTextFormat(Qt::PlainText);
-    statusText->setFont(kitFont(18, QFont::DemiBold));
-    statusRow->addWidget(statusText, 1);
+    indicator_ = new QNStatusIndicator(QNStatusIndicatorState::inactive, 25, controls);
+    indicator_->setObjectName(QStringLiteral("statusIndicator"));
+    statusRow->addWidget(indicator_);
+    statusText_ = new QLabel(controls);
+    statusText_->setObjectName(QStringLiteral("statusText"));
+    statusText_->setTextFormat(Qt::PlainText);
+    statusText_->setFont(kitFont(18, QFont::DemiBold));
+    statusRow->addWidget(statusText_, 1);
     column->addLayout(statusRow);
     column->addSpacing(16);
 
-    const AddressBlock block = addressBlock(status, far, connectedFar, country);
-    auto* address = new QLabel(block.richText(), controls);
-    address->setObjectName(QStringLiteral("addressBlock"));
-    address->setTextFormat(Qt::RichText);
-    address->setWordWrap(true);
-    address->setFont(kitFont(12));
-    address->setAccessibleName(block.plainText());
-    address->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(address);
+    // Two lines, then the country in bold: separate plain labels, since the
+    // address and the country come from the service.
+    addressBlock_ = new QWidget(controls);
+    addressBlock_->setObjectName(QStringLiteral("addressBlock"));
+    auto* addressLines = new QVBoxLayout(addressBlock_);
+    addressLines->setContentsMargins(0, 0, 0, 0);
+    addressLines->setSpacing(0);
+    addressFirst_ = addressLine(QStringLiteral("addressFirstLine"), QFont::Normal, addressBlock_);
+    addressLines->addWidget(addressFirst_);
+    auto* secondRow = new QHBoxLayout;
+    secondRow->setSpacing(addressFirst_->fontMetrics().horizontalAdvance(u' '));
+    addressSecond_ = addressLine(QStringLiteral("addressSecondLine"), QFont::Normal, addressBlock_);
+    addressCountry_ = addressLine(QStringLiteral("addressCountry"), QFont::Bold, addressBlock_);
+    secondRow->addWidget(addressSecond_);
+    secondRow->addWidget(addressCountry_);
+    secondRow->addStretch(1);
+    addressLines->addLayout(secondRow);
+    column->addWidget(addressBlock_);
     column->addSpacing(4);
 
-    auto* target = new QNButton(tr.veiled_access.select_target_country, QNButtonType::link, controls);
-    target->setObjectName(QStringLiteral("selectTargetCountry"));
-    target->setTextAlignment(Qt::AlignLeft);
-    target->setButtonHeight(30);
-    target->setEnabled(!locked);
-    target->setAction([this, country] { selectTargetCountry(country); });
-    column->addWidget(target, 0, Qt::AlignLeft);
+    targetCountry_ = new QNButton(tr.veiled_access.select_target_country, QNButtonType::link, controls);
+    targetCountry_->setObjectName(QStringLiteral("selectTargetCountry"));
+    targetCountry_->setTextAlignment(Qt::AlignLeft);
+    targetCountry_->setButtonHeight(30);
+    targetCountry_->setAction([this] { selectTargetCountry(); });
+    column->addWidget(targetCountry_, 0, Qt::AlignLeft);
     column->addSpacing(16);
 
-    auto* connectButton = new QNButton(view.connectLabel, view.connectType, controls);
-    connectButton->setObjectName(QStringLiteral("connectButton"));
-    connectButton->setFillWidth(true);
-    connectButton->setEnabled(view.connectEnabled);
+    connectButton_ = new QNButton(QString(), QNButtonType::primary, controls);
+    connectButton_->setObjectName(QStringLiteral("connectButton"));
+    connectButton_->setFillWidth(true);
     std::shared_ptr<WidgetViewContext> context = context_;
-    connectButton->setAction(
-        [context] { detach(connectOrDisconnectWith(context), "connectOrDisconnect"); });
-    column->addWidget(connectButton);
+    connectButton_->setAction([context] { detach(connectOrDisconnectWith(context), "connectOrDisconnect"); });
+    column->addWidget(connectButton_);
     column->addSpacing(16);
 
+    auto& provider = VeiledAccessProvider::instance();
     auto* autoRetry = new RequestCheckBox(
-        provider.autoReconnect,
-        [context](bool value) {
-            auto& provider = VeiledAccessProvider::instance();
+        [&provider] { return provider.autoReconnect; },
+        [context, &provider](bool value) {
             if (isRouteLocked(provider.status())) {
                 context->showAlert(t().error.please_firstly_disconnect);
                 return;
@@ -156,9 +216,8 @@ QWidget* VeilAccessLeft::buildControls() {
     column->addSpacing(8);
 
     auto* killSwitch = new RequestCheckBox(
-        provider.killSwitch,
-        [context](bool value) {
-            auto& provider = VeiledAccessProvider::instance();
+        [&provider] { return provider.killSwitch; },
+        [context, &provider](bool value) {
             if (isRouteLocked(provider.status())) {
                 context->showAlert(t().error.please_firstly_disconnect);
                 return;
@@ -174,25 +233,79 @@ QWidget* VeilAccessLeft::buildControls() {
     column->addWidget(checkBoxRow(killSwitch, tr.veiled_access.kill_switch_mode_preserve_anonymity, controls));
     column->addSpacing(16);
 
-    if (provider.customNodes) {
-        column->addWidget(new VeilAccessAdvancedCustomization(controls));
-    } else {
-        auto* customize = new QNButton(tr.veiled_access.advanced.customize_nodes, QNButtonType::link, controls);
-        customize->setObjectName(QStringLiteral("customizeNodes"));
-        customize->setTextAlignment(Qt::AlignLeft);
-        customize->setButtonHeight(30);
-        customize->setAction([] { VeiledAccessProvider::instance().toggleCustomNodes(); });
-        column->addWidget(customize, 0, Qt::AlignLeft);
-    }
+    customize_ = new QNButton(tr.veiled_access.advanced.customize_nodes, QNButtonType::link, controls);
+    customize_->setObjectName(QStringLiteral("customizeNodes"));
+    customize_->setTextAlignment(Qt::AlignLeft);
+    customize_->setButtonHeight(30);
+    customize_->setAction([] { VeiledAccessProvider::instance().toggleCustomNodes(); });
+    column->addWidget(customize_, 0, Qt::AlignLeft);
+    customization_ = new VeilAccessAdvancedCustomization(controls);
+    customization_->setVisible(false);
+    column->addWidget(customization_);
     column->addStretch(1);
-    return controls;
+
+    scroll->setWidget(controls);
+    scroll->viewport()->setAutoFillBackground(false);
+    controls->setAutoFillBackground(false);
+
+    bindState(
+        controls,
+        [this, controls] {
+            if (scroll_ && scroll_->widget() == controls) refreshControls();
+        },
+        &provider, &GlobalProvider::instance());
+    return scroll;
 }
 
-void VeilAccessLeft::selectTargetCountry(const QString& displayedCountry) {
+void VeilAccessLeft::refreshControls() {
+    auto& provider = VeiledAccessProvider::instance();
+    const UserRouteStatus status = provider.status();
+    const bool locked = isRouteLocked(status);
+    const RouteStatusView view = routeStatusView(status);
+
+    indicator_->setState(view.indicator);
+    statusText_->setText(t().status.status_status(view.statusWord));
+
+    auto countryOf = [&provider](const QString& ip) { return provider.getNodeByIP(ip).country; };
+    const QuarnelNodeConstraint& far = constraintAt(provider.routeConstraint, NodeRole::far);
+    const std::optional<QString> connectedFar = provider.getConnectedNodeIP(NodeRole::far);
+    displayedCountry_ = displayedFarnodeCountry(connectedFar, far, countryOf);
+    const AddressBlock block = addressBlock(status, far, connectedFar, displayedCountry_);
+    addressFirst_->setText(block.firstLine);
+    addressSecond_->setText(block.secondLine);
+    addressCountry_->setText(block.country);
+    addressBlock_->setAccessibleName(block.plainText());
+
+    parking_.setEnabled(targetCountry_, !locked);
+
+    if (connectButton_->text() != view.connectLabel) connectButton_->setText(view.connectLabel);
+    if (connectButton_->type() != view.connectType) connectButton_->setType(view.connectType);
+    parking_.setEnabled(connectButton_, view.connectEnabled);
+
+    showCustomization(provider.customNodes);
+}
+
+void VeilAccessLeft::showCustomization(bool shown) {
+    if (customization_->isVisibleTo(customization_->parentWidget()) == shown) return;
+    // The link and the panel take each other's place: focus on the one that
+    // goes moves to the one that comes, before the hiding would pass it on.
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusLeaving = focus && (shown ? focus == customize_ : customization_->isAncestorOf(focus));
+    QWidget* coming = shown ? static_cast<QWidget*>(customization_) : customize_;
+    QWidget* going = shown ? static_cast<QWidget*>(customize_) : customization_;
+    coming->show();
+    if (focusLeaving) {
+        QWidget* target = shown ? customization_->firstControl() : customize_;
+        target->setFocus(Qt::OtherFocusReason);
+    }
+    going->hide();
+}
+
+void VeilAccessLeft::selectTargetCountry() {
     auto& provider = VeiledAccessProvider::instance();
     const QStringList countries = provider.getCountryPool(NodeRole::far);
     const QString title = t().veiled_access.select_target_country;
-    // The window, not this panel: the choice rebuilds the panel before the dialog closes.
+    // Dialogs hang on the window: a language change may replace this panel.
     showSelectDialog(
         window(),
         [countries](int index) {
@@ -200,7 +313,7 @@ void VeilAccessLeft::selectTargetCountry(const QString& displayedCountry) {
             VeiledAccessProvider::instance().setNodeConstraint(NodeRole::far,
                                                                QuarnelNodeConstraint{countries.at(index), std::nullopt});
         },
-        countries, title, int(countries.indexOf(displayedCountry)));
+        countries, title, int(countries.indexOf(displayedCountry_)));
 }
 
 }  // namespace quarnel

@@ -1,25 +1,42 @@
 #pragma once
 
+#include "ui/screens/veiled_access/focus_parking.h"
+
+#include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
 
-class QScrollArea;
+class QLabel;
+
 
 namespace quarnel {
 
+class QNButton;
+class QNElidedLabel;
+class QNStatusIndicator;
+class VeilAccessAdvancedCustomization;
 class WidgetViewContext;
 
-// The control panel of the privacy access screen, built from the provider's
-// state as it is now: the load error, a spinner until the node data is
-// loaded, else the controls in one scrolling column.
+// The control panel of the privacy access screen: the load error, a spinner
+// until the node data is loaded, else the controls in one scrolling column.
+//
+// Each of these three is built once when it is due; while it stays, its texts,
+// states and visibility follow the state in place, so focus, the scroll
+// position and a press in progress survive route events.
 class VeilAccessLeft : public QWidget {
     Q_OBJECT
 public:
     // `context` is the page's view context, kept alive by in-flight operations.
-    VeilAccessLeft(const std::optional<QString>& error, std::shared_ptr<WidgetViewContext> context,
-                   QWidget* parent = nullptr);
+    explicit VeilAccessLeft(std::shared_ptr<WidgetViewContext> context, QWidget* parent = nullptr);
+
+    // The page's load error; once set, the panel shows it instead of anything else.
+    void setError(const QString& error);
+
+    // Builds the current view again (after a language change), keeping focus and scroll.
+    void rebuild();
 
     // The scrolling column, when the controls are shown.
     QScrollArea* scrollArea() const { return scroll_; }
@@ -27,12 +44,42 @@ public:
     static QString contactText();
     static QString unknownErrorText();
 
+Q_SIGNALS:
+    // New widgets replaced the old ones (they come last in the tab chain).
+    void rebuilt();
+
 private:
+    enum class Shape { error, loading, controls };
+
+    Shape wantedShape() const;
+    void follow();
+    void build();
+    QWidget* buildError();
+    QWidget* buildSpinner();
     QWidget* buildControls();
-    void selectTargetCountry(const QString& displayedCountry);
+    void refreshControls();
+    void showCustomization(bool shown);
+    void selectTargetCountry();
 
     std::shared_ptr<WidgetViewContext> context_;
-    QScrollArea* scroll_ = nullptr;
+    std::optional<QString> error_;
+    std::optional<Shape> shape_;
+    QPointer<QWidget> content_;
+    QPointer<QScrollArea> scroll_;
+    FocusParking parking_{nullptr};
+
+    // The controls, while shown.
+    QNStatusIndicator* indicator_ = nullptr;
+    QLabel* statusText_ = nullptr;
+    QWidget* addressBlock_ = nullptr;
+    QNElidedLabel* addressFirst_ = nullptr;
+    QNElidedLabel* addressSecond_ = nullptr;
+    QNElidedLabel* addressCountry_ = nullptr;
+    QNButton* targetCountry_ = nullptr;
+    QNButton* connectButton_ = nullptr;
+    QNButton* customize_ = nullptr;
+    VeilAccessAdvancedCustomization* customization_ = nullptr;
+    QString displayedCountry_;
 };
 
 }  // namespace quarnel

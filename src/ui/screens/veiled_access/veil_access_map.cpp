@@ -1,7 +1,9 @@
 #include "ui/screens/veiled_access/veil_access_map.h"
 
 #include "runtime/logger.h"
+#include "state/global_provider.h"
 #include "state/veiled_access_provider.h"
+#include "ui/components/state_binding.h"
 #include "ui/map/qn_map.h"
 
 #include <QVBoxLayout>
@@ -23,6 +25,8 @@ VeilAccessMap::VeilAccessMap(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(map_);
+    // Roles change with route events; the view keeps its pan and zoom.
+    bindState(this, [this] { refresh(); }, &VeiledAccessProvider::instance(), &GlobalProvider::instance());
 }
 
 QList<MapNode> VeilAccessMap::mapNodes(const VeiledAccessProvider& provider) {

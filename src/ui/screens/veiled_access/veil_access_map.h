@@ -9,7 +9,8 @@ namespace quarnel {
 class QNMap;
 class VeiledAccessProvider;
 
-// Every known node on the world map, labelled with the route role it holds.
+// Every known node on the world map, labelled with the route role it holds;
+// the points follow the state.
 class VeilAccessMap : public QWidget {
     Q_OBJECT
 public:

@@ -4,18 +4,15 @@
 #include "i18n/locale_settings.h"
 #include "runtime/logger.h"
 #include "state/detach.h"
-#include "state/global_provider.h"
 #include "state/veiled_access_provider.h"
 #include "ui/components/layout_2_columns.h"
 #include "ui/components/qn_button.h"
+#include "ui/components/state_binding.h"
 #include "ui/dialogs/widget_view_context.h"
 #include "ui/screens/veiled_access/veil_access_left.h"
 #include "ui/screens/veiled_access/veil_access_map.h"
 
 #include <QCoreApplication>
-#include <QEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,14 +43,6 @@ protected:
     }
 };
 
-// Removes a view that may be the sender of the event being handled.
-void retire(QWidget* widget) {
-    if (!widget) return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
-
 QCoro::Task<void> loadInto(QPointer<VeiledAccessPage> page, std::function<void(QString)> onError) {
     std::optional<QString> error;
     try {
@@ -79,11 +68,30 @@ VeiledAccessPage::VeiledAccessPage(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    connect(&VeiledAccessProvider::instance(), &VeiledAccessProvider::changed, this, &VeiledAccessPage::refresh);
-    connect(&GlobalProvider::instance(), &GlobalProvider::changed, this, &VeiledAccessPage::refresh);
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &VeiledAccessPage::rebuild);
+    auto* area = new LeftArea(this);
+    area->setObjectName(QStringLiteral("leftArea"));
+    area->onResize = [this] { placeMapButton(); };
+    leftArea_ = area;
+    auto* areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    left_ = new VeilAccessLeft(context_, area);
+    areaLayout->addWidget(left_);
 
-    rebuild();
+    mapButton_ = new QNButton(QString(), QNButtonType::secondary, area);
+    mapButton_->setObjectName(QStringLiteral("mapButton"));
+    mapButton_->setButtonHeight(30);
+    mapButton_->setBackgroundColor(colors::white);
+    QNTextStyle small;
+    small.fontSize = 12;
+    mapButton_->setTextStyle(small);
+    std::shared_ptr<WidgetViewContext> context = context_;
+    mapButton_->setAction([context] { VeiledAccessProvider::instance().toggleMap(context.get()); });
+
+    connect(left_, &VeilAccessLeft::rebuilt, this, &VeiledAccessPage::orderTabs);
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &VeiledAccessPage::retranslate);
+    arrange();
+    bindState(this, [this] { follow(); }, &VeiledAccessProvider::instance());
+    orderTabs();
     QTimer::singleShot(kDeferral, this, &VeiledAccessPage::load);
 }
 
@@ -97,8 +105,8 @@ void VeiledAccessPage::load() {
     QPointer<VeiledAccessPage> self = this;
     auto task = loadInto(self, [self](QString error) {
         if (!self) return;
-        self->error_ = std::move(error);
-        self->refresh();
+        self->error_ = error;
+        self->left_->setError(error);
     });
     detach(std::move(task), "load node data");
 }
@@ -107,95 +115,86 @@ bool VeiledAccessPage::wantsMap() const {
     return VeiledAccessProvider::instance().screenBigEnoughForMap(context_.get());
 }
 
-void VeiledAccessPage::rebuild() {
-    wide_ = wantsMap();
-    auto* area = new LeftArea;
-    area->setObjectName(QStringLiteral("leftArea"));
-    auto* areaLayout = new QVBoxLayout(area);
-    areaLayout->setContentsMargins(0, 0, 0, 0);
-    auto* mapButton = new QNButton(QString(), QNButtonType::secondary, area);
-    mapButton->setObjectName(QStringLiteral("mapButton"));
-    mapButton->setButtonHeight(30);
-    mapButton->setBackgroundColor(colors::white);
-    std::shared_ptr<WidgetViewContext> context = context_;
-    mapButton->setAction([context] { VeiledAccessProvider::instance().toggleMap(context.get()); });
-    area->onResize = [this] { placeMapButton(); };
-
-    QWidget* body = area;
-    VeilAccessMap* map = nullptr;
-    if (wide_) {
-        map = new VeilAccessMap;
-        body = new Layout2Columns(area, map, kLeftWidth);
-    }
-    QWidget* old = body_;
-    body_ = body;
-    leftArea_ = area;
-    map_ = map;
-    mapButton_ = mapButton;
-    left_ = nullptr;
-    retire(old);
-    layout()->addWidget(body_);
-    body_->show();
-    setLeftPanel();
+void VeiledAccessPage::follow() {
+    if (wide_ != wantsMap()) arrange();
     updateMapButton();
 }
 
-void VeiledAccessPage::refresh() {
-    if (!body_ || wantsMap() != wide_) {
-        rebuild();
-        return;
+void VeiledAccessPage::arrange() {
+    const bool wide = wantsMap();
+    if (wide_ == wide) return;
+    ViewPlace place(this);
+    wide_ = wide;
+    QWidget* old = columns_;
+    if (wide) {
+        map_ = new VeilAccessMap;
+        // The same panel moves into the left column; nothing in it is rebuilt.
+        auto* columns = new Layout2Columns(nullptr, map_, kLeftWidth, this);
+        columns->setLeft(leftArea_);
+        columns_ = columns;
+        layout()->addWidget(columns);
+        columns->show();
+    } else {
+        map_ = nullptr;
+        columns_ = nullptr;
+        layout()->addWidget(leftArea_);
     }
-    setLeftPanel();
+    leftArea_->show();
+    if (old) {
+        // Its map may be handling the event that led here.
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
     updateMapButton();
-    if (map_) map_->refresh();
+    place.restore();
 }
 
-void VeiledAccessPage::setLeftPanel() {
-    // Keep the reader's place in the column across rebuilds.
-    int scrolled = 0;
-    if (left_ && left_->scrollArea()) scrolled = left_->scrollArea()->verticalScrollBar()->value();
-    retire(left_);
-    left_ = new VeilAccessLeft(error_, context_, leftArea_);
-    leftArea_->layout()->addWidget(left_);
-    // Shown now rather than on the next turn of the event loop.
-    left_->show();
-    if (left_->scrollArea() && scrolled > 0) {
-        QPointer<QScrollArea> scroll = left_->scrollArea();
-        QTimer::singleShot(0, scroll.data(), [scroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });
-    }
-    if (mapButton_) mapButton_->raise();
+void VeiledAccessPage::retranslate() {
+    ViewPlace place(this);
+    left_->rebuild();
+    updateMapButton();
+    place.restore();
 }
 
 void VeiledAccessPage::updateMapButton() {
-    if (!mapButton_) return;
     const auto& tr = t().common;
-    mapButton_->setText(wide_ ? tr.hide_map : tr.show_map);
-    mapButton_->setTrailingIcon(wide_ ? std::nullopt : std::optional(QNIconGlyph::map));
-    QNTextStyle small;
-    small.fontSize = 12;
-    mapButton_->setTextStyle(small);
+    const bool wide = wide_.value_or(false);
+    const QString label = wide ? tr.hide_map : tr.show_map;
+    if (mapButton_->text() != label) mapButton_->setText(label);
+    const auto icon = wide ? std::nullopt : std::optional(QNIconGlyph::map);
+    if (mapButton_->trailingIcon() != icon) mapButton_->setTrailingIcon(icon);
     mapButton_->setVisible(VeiledAccessProvider::instance().canToggleMap);
     mapButton_->raise();
     placeMapButton();
 }
 
 void VeiledAccessPage::placeMapButton() {
-    if (!mapButton_ || !leftArea_) return;
-    mapButton_->adjustSize();
     const QSize size = mapButton_->sizeHint();
     mapButton_->setGeometry(leftArea_->width() - size.width() - 16, leftArea_->height() - size.height() - 16,
                             size.width(), size.height());
 }
 
+void VeiledAccessPage::orderTabs() {
+    // The map button floats over the bottom of the panel: it comes after the
+    // panel's controls, also after they were built anew (new widgets join the
+    // end of the window's tab chain).
+    QWidget* start = window();
+    QWidget* last = nullptr;
+    for (QWidget* w = start->nextInFocusChain(); w != start; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && left_->isAncestorOf(w)) last = w;
+    if (last) QWidget::setTabOrder(last, mapButton_);
+}
+
 void VeiledAccessPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (wantsMap() != wide_) rebuild();
+    arrange();
 }
 
 void VeiledAccessPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The window's width is known only once it is shown.
-    if (wantsMap() != wide_) rebuild();
+    arrange();
 }
 
 }  // namespace quarnel

@@ -16,7 +16,8 @@ class WidgetViewContext;
 
 // The privacy route screen: loads the node data shortly after it is created,
 // shows the control panel, and beside it the map when the window is wider
-// than 800. Views follow the provider's notifications.
+// than 800. The panel and the map button are built once and follow the
+// state; only a change of width that shows or hides the map rearranges them.
 class VeiledAccessPage : public QWidget {
     Q_OBJECT
 public:
@@ -31,31 +32,29 @@ public:
     VeilAccessMap* mapPanel() const { return map_; }
     QNButton* mapButton() const { return mapButton_; }
 
-public Q_SLOTS:
-    // Builds the views again from the current state (also after a language change).
-    void rebuild();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void load();
-    // Follows the state: the panel is rebuilt, the map keeps its pan and zoom.
-    void refresh();
-    void setLeftPanel();
+    void follow();
+    // Shows or hides the map column around the same panel.
+    void arrange();
+    void retranslate();
     void updateMapButton();
     void placeMapButton();
+    void orderTabs();
     bool wantsMap() const;
 
     std::shared_ptr<WidgetViewContext> context_;
     std::optional<QString> error_;
-    QWidget* body_ = nullptr;
     QWidget* leftArea_ = nullptr;
-    QPointer<VeilAccessLeft> left_;
+    VeilAccessLeft* left_ = nullptr;
+    QNButton* mapButton_ = nullptr;
+    QPointer<QWidget> columns_;
     QPointer<VeilAccessMap> map_;
-    QPointer<QNButton> mapButton_;
-    bool wide_ = false;
+    std::optional<bool> wide_;
 };
 
 }  // namespace quarnel

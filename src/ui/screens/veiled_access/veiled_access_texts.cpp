@@ -34,11 +34,6 @@ QString displayedFarnodeCountry(const std::optional<QString>& connectedFarIp, co
     return t().veiled_access.advanced.automatic;
 }
 
-QString AddressBlock::richText() const {
-    return firstLine.toHtmlEscaped() + QStringLiteral("<br>") + secondLine.toHtmlEscaped() + QStringLiteral(" <b>") +
-           country.toHtmlEscaped() + QStringLiteral("</b>");
-}
-
 AddressBlock addressBlock(UserRouteStatus status, const QuarnelNodeConstraint& far,
                           const std::optional<QString>& connectedFarIp, const QString& displayedCountry) {
     const auto& tr = t().veiled_access;

@@ -38,7 +38,9 @@ using CountryOfAddress = std::function<QString(const QString& address)>;
 QString displayedFarnodeCountry(const std::optional<QString>& connectedFarIp, const QuarnelNodeConstraint& far,
                                 const CountryOfAddress& countryOf);
 
-// The address block: two lines of text, then (after a space, in bold) the country.
+// The address block: two lines of text, then (after a space, in bold) the
+// country. The parts are shown as separate plain texts: the address and the
+// country come from the service.
 struct AddressBlock {
     QString firstLine;
     QString secondLine;
@@ -46,8 +48,6 @@ struct AddressBlock {
 
     // "first\nsecond country", as read on screen.
     QString plainText() const { return firstLine + u'\n' + secondLine + u' ' + country; }
-    // The same with the country in bold.
-    QString richText() const;
 };
 AddressBlock addressBlock(UserRouteStatus status, const QuarnelNodeConstraint& far,
                           const std::optional<QString>& connectedFarIp, const QString& displayedCountry);
