@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace quarnel::sim {
@@ -47,6 +48,17 @@ SimLink::SimLink(QString basePath, QObject* parent) : QObject(parent), base_(std
 SimLink::~SimLink() { close(); }
 
 bool SimLink::listen(QString* error) {
+    // Checked first: Qt would only report a vague name error.
+    for (const QString& path : {txPath(), rxPath()}) {
+        const QByteArray encoded = QFile::encodeName(path);
+        if (encoded.size() >= qsizetype(sizeof(sockaddr_un::sun_path))) {
+            *error = QStringLiteral("socket path too long: %1 is %2 bytes, at most %3")
+                         .arg(path)
+                         .arg(encoded.size())
+                         .arg(sizeof(sockaddr_un::sun_path) - 1);
+            return false;
+        }
+    }
     const QString folder = QFileInfo(base_).absolutePath();
     if (!QFileInfo::exists(folder)) {
         // The client accepts only a private folder: create it as such.

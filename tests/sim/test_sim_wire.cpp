@@ -242,6 +242,19 @@ private Q_SLOTS:
         QCOMPARE(notes.readAll(), QByteArray("keep me"));
     }
 
+    void tooLongSocketPathIsRefused() {
+        QTemporaryDir dir(quarnel::test::scratchRoot() + "/long-XXXXXX");
+        const QString base = dir.path() + "/" + QString(110, u'q');
+        QString err;
+        QCOMPARE(SimProcess::runOnce({"--rpc-path", base}, nullptr, &err), 1);
+        const QString reason = QStringLiteral("quarneld-sim: socket path too long: %1_tx is %2 bytes, at most %3")
+                                   .arg(base)
+                                   .arg(base.toUtf8().size() + 3)
+                                   .arg(sizeof(sockaddr_un::sun_path) - 1);
+        QVERIFY2(err.contains(reason), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(base + "_tx"));
+    }
+
     void everyRequestGetsOneAnswer() {
         SimProcess sim;
         QVERIFY(sim.start());
