@@ -34,8 +34,12 @@ constexpr std::array<const char*, 23> kProcedures = {
     "do_platform_user_signup",
 };
 
-template <typename R>
-R withData(R response, const Json& data) {
+// The response read from `data`: `fill` reads its fields, and the data is
+// kept as received.
+template <typename R, typename Fill>
+R readResponse(const Json& data, Fill fill) {
+    R response;
+    fill(response);
     response.data = data;
     return response;
 }
@@ -44,6 +48,16 @@ template <typename Record, typename Read>
 QList<Record> readList(const Json& data, const char* key, Read read) {
     QList<Record> out;
     for (const Json& element : strict::array(data, key)) out.append(read(element));
+    return out;
+}
+
+// {"<key>":[…]} with each item written by `write`.
+template <typename List, typename Write>
+Json listBody(const char* key, const List& items, Write write) {
+    Json list = Json::array();
+    for (const auto& item : items) list.push_back(write(item));
+    Json out = Json::object();
+    out[key] = std::move(list);
     return out;
 }
 
@@ -139,10 +153,10 @@ Json PUserSSOGetTokenRequest::toJson() const {
 // ---- responses ----
 
 PServiceInfoResponse PServiceInfoResponse::fromJson(const Json& data) {
-    PServiceInfoResponse r;
-    r.info.preBootError = strict::optString(data, "preBootError");
-    r.info.ciCommitSHA = strict::optString(data, "ciCommitSHA").value_or(QString());
-    return withData(std::move(r), data);
+    return readResponse<PServiceInfoResponse>(data, [&](auto& r) {
+        r.info.preBootError = strict::optString(data, "preBootError");
+        r.info.ciCommitSHA = strict::optString(data, "ciCommitSHA").value_or(QString());
+    });
 }
 
 Json PServiceInfoResponse::toJson() const {
@@ -153,64 +167,46 @@ Json PServiceInfoResponse::toJson() const {
 }
 
 PGetNodeListResponse PGetNodeListResponse::fromJson(const Json& data) {
-    PGetNodeListResponse r;
-    r.list = readList<QuarnelNode>(data, "list", QuarnelNode::fromJson);
-    return withData(std::move(r), data);
+    return readResponse<PGetNodeListResponse>(
+        data, [&](auto& r) { r.list = readList<QuarnelNode>(data, "list", QuarnelNode::fromJson); });
 }
 
 Json PGetNodeListResponse::toJson() const {
-    Json list = Json::array();
-    for (const auto& node : this->list) list.push_back(node.toJson());
-    Json out = Json::object();
-    out["list"] = std::move(list);
-    return out;
+    return listBody("list", list, [](const QuarnelNode& node) { return node.toJson(); });
 }
 
 PGetNodeCountryListResponse PGetNodeCountryListResponse::fromJson(const Json& data) {
-    PGetNodeCountryListResponse r;
-    r.list = listDynamicToListString(strict::array(data, "list"));
-    return withData(std::move(r), data);
+    return readResponse<PGetNodeCountryListResponse>(
+        data, [&](auto& r) { r.list = listDynamicToListString(strict::array(data, "list")); });
 }
 
 Json PGetNodeCountryListResponse::toJson() const {
-    Json list = Json::array();
-    for (const auto& country : this->list) list.push_back(country.toStdString());
-    Json out = Json::object();
-    out["list"] = std::move(list);
-    return out;
+    return listBody("list", list, [](const QString& country) { return quarnel::toJson(country); });
 }
 
 PGetConnSettingsResponse PGetConnSettingsResponse::fromJson(const Json& data) {
-    PGetConnSettingsResponse r;
-    r.settings = QuarnelSDKConnSettings::fromJson(data);
-    return withData(std::move(r), data);
+    return readResponse<PGetConnSettingsResponse>(data,
+                                                  [&](auto& r) { r.settings = QuarnelSDKConnSettings::fromJson(data); });
 }
 
 PGetSDKConfigResponse PGetSDKConfigResponse::fromJson(const Json& data) {
-    PGetSDKConfigResponse r;
-    r.config = SDKConfig::fromJson(data);
-    return withData(std::move(r), data);
+    return readResponse<PGetSDKConfigResponse>(data, [&](auto& r) { r.config = SDKConfig::fromJson(data); });
 }
 
 PGetAllRoutesResponse PGetAllRoutesResponse::fromJson(const Json& data) {
-    PGetAllRoutesResponse r;
-    r.routes = readList<QuarnelRoute>(data, "routes", QuarnelRoute::fromJson);
-    return withData(std::move(r), data);
+    return readResponse<PGetAllRoutesResponse>(
+        data, [&](auto& r) { r.routes = readList<QuarnelRoute>(data, "routes", QuarnelRoute::fromJson); });
 }
 
 Json PGetAllRoutesResponse::toJson() const {
-    Json list = Json::array();
-    for (const auto& route : routes) list.push_back(route.toJson());
-    Json out = Json::object();
-    out["routes"] = std::move(list);
-    return out;
+    return listBody("routes", routes, [](const QuarnelRoute& route) { return route.toJson(); });
 }
 
 PGetRouteResponse PGetRouteResponse::fromJson(const Json& data) {
     strict::requireObject(data, "get_route data");
-    PGetRouteResponse r;
-    if (strict::present(data, "route")) r.route = QuarnelRoute::fromJson(data.at("route"));
-    return withData(std::move(r), data);
+    return readResponse<PGetRouteResponse>(data, [&](auto& r) {
+        if (strict::present(data, "route")) r.route = QuarnelRoute::fromJson(data.at("route"));
+    });
 }
 
 Json PGetRouteResponse::toJson() const {
@@ -220,9 +216,7 @@ Json PGetRouteResponse::toJson() const {
 }
 
 PStartRouteResponse PStartRouteResponse::fromJson(const Json& data) {
-    PStartRouteResponse r;
-    r.result.routeId = strict::integer(data, "routeId");
-    return withData(std::move(r), data);
+    return readResponse<PStartRouteResponse>(data, [&](auto& r) { r.result.routeId = strict::integer(data, "routeId"); });
 }
 
 Json PStartRouteResponse::toJson() const {
@@ -232,10 +226,10 @@ Json PStartRouteResponse::toJson() const {
 }
 
 PGetLogResponse PGetLogResponse::fromJson(const Json& data) {
-    PGetLogResponse r;
-    r.log.content = strict::string(data, "content");
-    r.log.platform = strict::string(data, "platform");
-    return withData(std::move(r), data);
+    return readResponse<PGetLogResponse>(data, [&](auto& r) {
+        r.log.content = strict::string(data, "content");
+        r.log.platform = strict::string(data, "platform");
+    });
 }
 
 Json PGetLogResponse::toJson() const {
@@ -246,53 +240,37 @@ Json PGetLogResponse::toJson() const {
 }
 
 PGetLatestVersionResponse PGetLatestVersionResponse::fromJson(const Json& data) {
-    PGetLatestVersionResponse r;
-    r.version = QuarnelVersion::fromJson(data);
-    return withData(std::move(r), data);
+    return readResponse<PGetLatestVersionResponse>(data, [&](auto& r) { r.version = QuarnelVersion::fromJson(data); });
 }
 
 PUserLoginResponse PUserLoginResponse::fromJson(const Json& data) {
-    PUserLoginResponse r;
-    r.signin = PlatformSigninResponse::fromJson(data);
-    return withData(std::move(r), data);
+    return readResponse<PUserLoginResponse>(data, [&](auto& r) { r.signin = PlatformSigninResponse::fromJson(data); });
 }
 
 PUserResponseMFAResponse PUserResponseMFAResponse::fromJson(const Json& data) {
-    PUserResponseMFAResponse r;
-    r.signin = PlatformSigninResponse::fromJson(data);
-    return withData(std::move(r), data);
+    return readResponse<PUserResponseMFAResponse>(data,
+                                                  [&](auto& r) { r.signin = PlatformSigninResponse::fromJson(data); });
 }
 
 PUserLoginWithSSOResponse PUserLoginWithSSOResponse::fromJson(const Json& data) {
-    PUserLoginWithSSOResponse r;
-    r.session = SSOSession::fromJSON(data);
-    return withData(std::move(r), data);
+    return readResponse<PUserLoginWithSSOResponse>(data, [&](auto& r) { r.session = SSOSession::fromJSON(data); });
 }
 
 PUserSSOGetTokenResponse PUserSSOGetTokenResponse::fromJson(const Json& data) {
-    PUserSSOGetTokenResponse r;
-    r.answer = SSOGetTokenResponse::fromJson(data);
-    return withData(std::move(r), data);
+    return readResponse<PUserSSOGetTokenResponse>(data, [&](auto& r) { r.answer = SSOGetTokenResponse::fromJson(data); });
 }
 
 PUserInfoResponse PUserInfoResponse::fromJson(const Json& data) {
-    PUserInfoResponse r;
-    r.user = QuarnelUser::fromJson(data);
-    return withData(std::move(r), data);
+    return readResponse<PUserInfoResponse>(data, [&](auto& r) { r.user = QuarnelUser::fromJson(data); });
 }
 
 PUserAccessesResponse PUserAccessesResponse::fromJson(const Json& data) {
-    PUserAccessesResponse r;
-    r.list = readList<QuarnelTenantAccess>(data, "list", QuarnelTenantAccess::fromJson);
-    return withData(std::move(r), data);
+    return readResponse<PUserAccessesResponse>(
+        data, [&](auto& r) { r.list = readList<QuarnelTenantAccess>(data, "list", QuarnelTenantAccess::fromJson); });
 }
 
 Json PUserAccessesResponse::toJson() const {
-    Json list = Json::array();
-    for (const auto& access : this->list) list.push_back(access.toJson());
-    Json out = Json::object();
-    out["list"] = std::move(list);
-    return out;
+    return listBody("list", list, [](const QuarnelTenantAccess& access) { return access.toJson(); });
 }
 
 std::unique_ptr<IProcedureResponse> parseRPCResponse(RPCProcedureName procedure, const Json& data) {

@@ -44,11 +44,8 @@ public:
 
     std::size_t read(void* buffer, std::size_t maxBytes) override {
         for (;;) {
-            HANDLE h = handle_.load();
-            if (h == INVALID_HANDLE_VALUE || cancelled_.load()) {
-                lastError_ = ERROR_OPERATION_ABORTED;
-                return 0;
-            }
+            HANDLE h = usableHandle();
+            if (h == INVALID_HANDLE_VALUE) return 0;
             DWORD got = 0;
             if (!ReadFile(h, buffer, static_cast<DWORD>(maxBytes), &got, nullptr)) {
                 lastError_ = GetLastError();
@@ -60,11 +57,8 @@ public:
     }
 
     bool write(const void* data, std::size_t bytes) override {
-        HANDLE h = handle_.load();
-        if (h == INVALID_HANDLE_VALUE || cancelled_.load()) {
-            lastError_ = ERROR_OPERATION_ABORTED;
-            return false;
-        }
+        HANDLE h = usableHandle();
+        if (h == INVALID_HANDLE_VALUE) return false;
         DWORD written = 0;
         if (!WriteFile(h, data, static_cast<DWORD>(bytes), &written, nullptr)) {
             lastError_ = GetLastError();
@@ -93,6 +87,17 @@ public:
     std::uint32_t lastError() const override { return lastError_; }
 
 private:
+    // The open handle, or INVALID_HANDLE_VALUE (with lastError_ set) when
+    // there is none or cancel() was called.
+    HANDLE usableHandle() {
+        HANDLE h = handle_.load();
+        if (h == INVALID_HANDLE_VALUE || cancelled_.load()) {
+            lastError_ = ERROR_OPERATION_ABORTED;
+            return INVALID_HANDLE_VALUE;
+        }
+        return h;
+    }
+
     std::atomic<HANDLE> handle_{INVALID_HANDLE_VALUE};
     std::atomic<bool> cancelled_{false};
     DWORD lastError_ = 0;  // touched by the I/O thread only

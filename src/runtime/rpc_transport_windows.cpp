@@ -61,22 +61,46 @@ struct FinishGuard {
     ~FinishGuard() { t.finished.set_value(); }
 };
 
-// Opens the endpoint named by the "args" message; returns the handle or -1.
-std::intptr_t openFromArgs(PipeThread& t, const char* label, std::string& name, bool& quit) {
+// The common start of both I/O threads: waits for "args", opens the pipe it
+// names, reports "started" with the handle, then "error" (false) or, after
+// the pause, "ready" (true). False as well when told to quit instead.
+bool openAndReport(RPCTransportWindows* owner, PipeThread& t, const char* label) {
     ThreadCommand args = t.inbox.pop();
-    if (args.kind != ThreadCommand::Args) {
-        quit = true;
-        return -1;
-    }
-    name = std::move(args.name);
+    if (args.kind != ThreadCommand::Args) return false;
     auto& log = threadLogger();
-    std::intptr_t handle = t.endpoint->open(name);
+    std::intptr_t handle = t.endpoint->open(args.name);
     if (handle < 1) {
         logError(log, "Failed to CreateFile, result = -1");
         handle = -1;
     }
-    logDebug(log, std::string(label) + " = " + std::to_string(handle) + ", name = " + name);
-    return handle;
+    logDebug(log, std::string(label) + " = " + std::to_string(handle) + ", name = " + args.name);
+    post(owner, t, {ThreadEvent::Started, handle, {}});
+    if (handle == -1) {
+        post(owner, t, {ThreadEvent::Error, 0, {}});
+        return false;
+    }
+    std::this_thread::sleep_for(kReadyPause);
+    post(owner, t, {ThreadEvent::Ready, handle, {}});
+    return true;
+}
+
+// A pipe thread that opens its pipe as above and then runs `work` on it.
+template <typename Work>
+std::unique_ptr<PipeThread> spawnPipeThread(RPCTransportWindows* owner, const char* label, Work work) {
+    auto t = std::make_unique<PipeThread>();
+    t->thread = std::thread([owner, tp = t.get(), label, work = std::move(work)] {
+        FinishGuard guard{*tp};
+        if (openAndReport(owner, *tp, label)) work(*tp);
+    });
+    return t;
+}
+
+// Logs why a pipe call failed: at error level unless stop() cancelled it.
+void logIoFailure(PipeThread& t, const std::string& failure, const std::string& cancelled) {
+    if (t.endpoint->cancelled())
+        logDebug(threadLogger(), cancelled);
+    else
+        logError(threadLogger(), failure);
 }
 
 }  // namespace
@@ -92,75 +116,38 @@ RPCTransportWindows::~RPCTransportWindows() {
 }
 
 void RPCTransportWindows::spawnPipeThreadRead() {
-    auto t = std::make_unique<PipeThread>();
-    PipeThread* tp = t.get();
-    t->thread = std::thread([this, tp] {
-        FinishGuard guard{*tp};
-        std::string name;
-        bool quit = false;
-        const std::intptr_t handle = openFromArgs(*tp, "pipeRX", name, quit);
-        if (quit) return;
-        post(this, *tp, {ThreadEvent::Started, handle, {}});
-        if (handle == -1) {
-            post(this, *tp, {ThreadEvent::Error, 0, {}});
-            return;
-        }
-        std::this_thread::sleep_for(kReadyPause);
-        post(this, *tp, {ThreadEvent::Ready, handle, {}});
-
+    threads_[0] = spawnPipeThread(this, "pipeRX", [this](PipeThread& t) {
         Utf16LeDecoder decoder;
         char buffer[kReadSize];
         for (;;) {
-            const std::size_t got = tp->endpoint->read(buffer, kReadSize);
+            const std::size_t got = t.endpoint->read(buffer, kReadSize);
             if (got == 0) {
-                const std::string lastError = std::to_string(tp->endpoint->lastError());
-                if (tp->endpoint->cancelled())  // stop() ended the read: nothing went wrong
-                    logDebug(threadLogger(), "pipeRX Read cancelled, lastError = " + lastError);
-                else
-                    logError(threadLogger(), "pipeRX Read error, result = 0, lastError = " + lastError);
-                post(this, *tp, {ThreadEvent::Stop, 0, {}});
+                const std::string lastError = std::to_string(t.endpoint->lastError());
+                logIoFailure(t, "pipeRX Read error, result = 0, lastError = " + lastError,
+                             "pipeRX Read cancelled, lastError = " + lastError);
+                post(this, t, {ThreadEvent::Stop, 0, {}});
                 return;
             }
             QString text = decoder.decode(buffer, got);
-            if (!text.isEmpty()) post(this, *tp, {ThreadEvent::Recv, 0, std::move(text)});
+            if (!text.isEmpty()) post(this, t, {ThreadEvent::Recv, 0, std::move(text)});
         }
     });
-    threads_[0] = std::move(t);
 }
 
 void RPCTransportWindows::spawnPipeThreadWrite() {
-    auto t = std::make_unique<PipeThread>();
-    PipeThread* tp = t.get();
-    t->thread = std::thread([this, tp] {
-        FinishGuard guard{*tp};
-        std::string name;
-        bool quit = false;
-        const std::intptr_t handle = openFromArgs(*tp, "pipeTX", name, quit);
-        if (quit) return;
-        post(this, *tp, {ThreadEvent::Started, handle, {}});
-        if (handle == -1) {
-            post(this, *tp, {ThreadEvent::Error, 0, {}});
-            return;
-        }
-        std::this_thread::sleep_for(kReadyPause);
-        post(this, *tp, {ThreadEvent::Ready, handle, {}});
-
+    threads_[1] = spawnPipeThread(this, "pipeTX", [this](PipeThread& t) {
         for (;;) {
-            ThreadCommand cmd = tp->inbox.pop();
+            ThreadCommand cmd = t.inbox.pop();
             if (cmd.kind == ThreadCommand::Quit) return;
             if (cmd.kind != ThreadCommand::Send) continue;
             const QByteArray bytes = encodeLineUtf16Le(cmd.text);
-            if (!tp->endpoint->write(bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
-                if (tp->endpoint->cancelled())
-                    logDebug(threadLogger(), "pipeTX Send cancelled");
-                else
-                    logError(threadLogger(), "pipeTX Failed to send data, result = 0");
-                post(this, *tp, {ThreadEvent::Stop, 0, {}});
+            if (!t.endpoint->write(bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
+                logIoFailure(t, "pipeTX Failed to send data, result = 0", "pipeTX Send cancelled");
+                post(this, t, {ThreadEvent::Stop, 0, {}});
                 return;
             }
         }
     });
-    threads_[1] = std::move(t);
 }
 
 QCoro::Task<void> RPCTransportWindows::start() {
