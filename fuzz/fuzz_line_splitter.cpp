@@ -1,4 +1,5 @@
-// Feeding text in any chunks gives the same lines as feeding it at once.
+// Feeding text in any chunks gives the same lines as feeding it at once, and
+// a line over the cap is skipped whole, with the held text never above it.
 #include "runtime/line_splitter.h"
 
 #include <QStringList>
@@ -10,22 +11,35 @@
 using quarnel::LineSplitter;
 
 namespace {
-QStringList feedAll(const std::vector<QString>& chunks, QString* pending) {
-    LineSplitter s;
+
+struct Outcome {
     QStringList lines;
-    for (const QString& c : chunks) s.feed(c, [&](const QString& l) { lines << l; });
-    *pending = s.pending();
-    return lines;
+    QString pending;
+    int overlong = 0;
+};
+
+Outcome feedAll(const std::vector<QString>& chunks, qsizetype cap) {
+    LineSplitter s(cap);
+    Outcome out;
+    for (const QString& c : chunks) {
+        s.feed(c, [&](const QString& l) { out.lines << l; }, [&] { ++out.overlong; });
+        if (s.pending().size() > cap || s.pending().capacity() > cap) std::abort();
+    }
+    out.pending = s.pending();
+    return out;
 }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
-    // First byte: how many cut points follow; then the cut points; the rest is text.
-    const size_t cuts = std::min<size_t>(data[0] % 8, size - 1);
-    std::vector<size_t> at(data + 1, data + 1 + cuts);
-    const uint8_t* text = data + 1 + cuts;
-    const size_t n = size - 1 - cuts;
+    if (size < 2) return 0;
+    // First byte: the line cap (1 to 64 code units, or none to speak of);
+    // second: how many cut points follow; then the cut points; the rest is text.
+    const qsizetype cap = data[0] < 192 ? qsizetype(data[0] % 64 + 1) : LineSplitter::kDefaultMaxLineUnits;
+    const size_t cuts = std::min<size_t>(data[1] % 8, size - 2);
+    std::vector<size_t> at(data + 2, data + 2 + cuts);
+    const uint8_t* text = data + 2 + cuts;
+    const size_t n = size - 2 - cuts;
     // Map bytes onto a small alphabet rich in line ends.
     static const char16_t alphabet[] = {u'\r', u'\n', u'a', u'\u00e9', 0xD83D, 0xDE00, u'\r', u'\n'};
     QString whole;
@@ -40,12 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     chunks.push_back(whole.mid(qsizetype(from)));
 
-    QString p1, p2;
-    const QStringList once = feedAll({whole}, &p1);
-    const QStringList split = feedAll(chunks, &p2);
-    if (once != split || p1 != p2) std::abort();
-    // No line ever holds a line end.
-    for (const QString& l : once)
-        if (l.contains(u'\r') || l.contains(u'\n')) std::abort();
+    const Outcome once = feedAll({whole}, cap);
+    const Outcome split = feedAll(chunks, cap);
+    if (once.lines != split.lines || once.pending != split.pending || once.overlong != split.overlong) std::abort();
+    for (const QString& l : once.lines) {
+        // No line ever holds a line end or passes the cap.
+        if (l.contains(u'\r') || l.contains(u'\n') || l.size() > cap) std::abort();
+    }
     return 0;
 }

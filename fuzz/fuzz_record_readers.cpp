@@ -5,6 +5,7 @@
 #include "errors/quarnel_api_exception.h"
 #include "errors/quarnel_sdk_exception.h"
 #include "errors/quarnel_service_error.h"
+#include "protocol/rpc_common.h"
 #include "protocol/rpc_procedures.h"
 #include "records/quarnel_route.h"
 #include "records/quarnel_user.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <string_view>
 
 using namespace quarnel;
 
@@ -33,8 +35,13 @@ void check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const Json value = Json::parse(data, data + size, nullptr, false);
-    if (value.is_discarded()) return 0;
+    // Records only ever see what the envelope reader let through.
+    Json value;
+    try {
+        value = parseReceivedJson(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const RPCEnvelopeError&) {
+        return 0;
+    }
 
     refusedOrRead([&] { check(QuarnelNode::fromJson(value).toJson() == value); });
     refusedOrRead([&] {
@@ -61,5 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int p = 0; p <= int(RPCProcedureName::do_platform_user_signup); ++p)
         refusedOrRead([&] { (void)parseRPCResponse(RPCProcedureName(p), value)->toJson(); });
     (void)textForm(value);
+    (void)listDynamicToListString(value);
+    (void)dumpCompact(value);
     return 0;
 }
