@@ -1,6 +1,7 @@
 // The privacy access screen driven through its widgets against quarneld-sim.
 
 #include "client/rpc_client.h"
+#include "i18n/locale_settings.h"
 #include "runtime/rpc_transport.h"
 #include "sim_process.h"
 #include "state/global_provider.h"
@@ -169,6 +170,7 @@ private Q_SLOTS:
             waitDisconnected();
         }
         VeiledAccessProvider::instance().setAutoRetry(false);
+        if (LocaleSettings::instance().currentLocale() != AppLocale::en) LocaleSettings::instance().setLocale(AppLocale::en);
     }
     void cleanupTestCase() {
         page_.reset();
@@ -493,6 +495,30 @@ private Q_SLOTS:
         space();
         QTRY_VERIFY(requestsSince(from).contains(QStringLiteral("do_route_start")));
         QTRY_COMPARE(connect->text(), QStringLiteral("Connecting..."));
+    }
+
+    // A language change builds the panel anew, at the same place: focus on
+    // the same control, the column scrolled as it was.
+    void languageChangeKeepsPlace() {
+        openPage();
+        activate();
+        openCustomization();
+        QTRY_VERIFY(scrollBar()->maximum() > 0);
+        scrollBar()->setValue(scrollBar()->maximum());
+        const int scrolled = scrollBar()->value();
+        QPointer<QNButton> before = button(QStringLiteral("nodeButton_far"));
+        before->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(before->hasFocus());
+        const QString englishHide = button(QStringLiteral("hideCustomization"))->text();
+
+        LocaleSettings::instance().setLocale(AppLocale::de);
+        QTRY_VERIFY(!before);
+        QNButton* after = button(QStringLiteral("nodeButton_far"));
+        QVERIFY(after);
+        QCOMPARE(QApplication::focusWidget(), after);
+        QVERIFY(button(QStringLiteral("hideCustomization"))->text() != englishHide);
+        QTRY_COMPARE(scrollBar()->value(), std::min(scrolled, scrollBar()->maximum()));
+        QVERIFY(scrollBar()->value() > 0);
     }
 
     // Tab visits every control once, in reading order, each showing its focus.
