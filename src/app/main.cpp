@@ -2,6 +2,7 @@
 #include "config/config.h"
 #include "i18n/locale_settings.h"
 #include "runtime/desktop/run_on_boot.h"
+#include "runtime/desktop/termination_signals.h"
 #include "runtime/logger.h"
 #include "state/app_router_provider.h"
 #include "state/auth_provider.h"
@@ -41,6 +42,13 @@ int main(int argc, char* argv[]) {
     AuthProvider::instance();
     VeiledAccessProvider::instance();
     VeiledServiceProvider::instance();
+
+    // SIGTERM and SIGINT close like the window's close button: routes are
+    // asked to stop and the link ends before the process does.
+    QObject::connect(&TerminationSignals::install(), &TerminationSignals::requested, window, [window](int number) {
+        logger().i(QStringLiteral("Closing on signal %1").arg(number));
+        window->close();
+    });
 
     window->show();
     window->activateWindow();
