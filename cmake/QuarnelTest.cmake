@@ -1,6 +1,7 @@
 # quarnel_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>])
-# Every test runs with its own HOME, XDG_CONFIG_HOME and a private XDG_RUNTIME_DIR
-# under the build folder, so nothing is written outside it.
+# Every test runs with its own HOME and XDG_CONFIG/DATA/CACHE_HOME under the build
+# folder, and a short private XDG_RUNTIME_DIR and TMPDIR made under the system's
+# temporary folder and removed afterwards (scripts/with-private-home.sh).
 function(quarnel_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -10,10 +11,15 @@ function(quarnel_add_test name)
   if(TARGET quarneld-sim)
     set(sim QUARNEL_SIM=$<TARGET_FILE:quarneld-sim>)
   endif()
+  set(sanitizer "")
+  if(QUARNEL_SANITIZE STREQUAL "thread")
+    # Qt's own event queue hands objects across threads in ways TSan cannot see.
+    set(sanitizer TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/tsan-qt.supp)
+  endif()
   add_test(NAME ${name}
-           COMMAND ${CMAKE_COMMAND} -E env
+           COMMAND ${CMAKE_COMMAND} -E env --unset=QUARNEL_RPC_PATH ${sanitizer}
              HOME=${home} XDG_CONFIG_HOME=${home}/config XDG_DATA_HOME=${home}/data
-             XDG_CACHE_HOME=${home}/cache XDG_RUNTIME_DIR=${home}/run TMPDIR=${home}/tmp
+             XDG_CACHE_HOME=${home}/cache
              QT_QPA_PLATFORM=offscreen ${sim}
              QUARNEL_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output
              ${CMAKE_SOURCE_DIR}/scripts/with-private-home.sh ${home}

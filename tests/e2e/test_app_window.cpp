@@ -1,6 +1,6 @@
 // The application window end to end: the real MyApp against quarneld-sim on a
 // private socket path. Screens are saved as PNG files to $QUARNEL_TEST_OUTPUT.
-#include "sim_process.h"
+#include "support/sim_process.h"
 
 #include "config/config.h"
 #include "i18n/locale_settings.h"
@@ -38,11 +38,13 @@
 
 using namespace quarnel;
 using namespace std::chrono_literals;
+using quarnel::test::SimProcess;
 
 class AppWindowTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<SimProcess> sim;
+    bool simFailed = false;  // later tests would only repeat the first failure
     MyApp* window = nullptr;
     QStringList openedUrls;
     QList<int> exitCodes;
@@ -63,9 +65,13 @@ class AppWindowTest : public QObject {
         QTest::qWait(60);
         window->grab().save(dir + QStringLiteral("/window_") + name + QStringLiteral(".png"));
     }
+    // Starts quarneld-sim; on failure the test fails with the reason.
     bool startSim(const QStringList& args = {}) {
-        sim = std::make_unique<SimProcess>(qEnvironmentVariable("QUARNEL_RPC_PATH"));
-        return sim->start(args);
+        sim = std::make_unique<SimProcess>();
+        if (sim->start(args + QStringList{"--restart-ms", "300"}, false)) return true;
+        simFailed = true;
+        qWarning("%s", qPrintable(sim->startError()));
+        return false;
     }
     // Ends the current service so the next test starts from a fresh boot.
     void stopSim() {
@@ -87,6 +93,7 @@ class AppWindowTest : public QObject {
 public slots:
     // A failed test must not leave the next one signed in.
     void init() {
+        if (simFailed) QSKIP("quarneld-sim could not start; see the first failure");
         if (route() == AppRoute::veiledAccess && app()->topbar() && app()->topbar()->accountButton() &&
             QString(QTest::currentTestFunction()).contains("ign"))
             signOut();
@@ -158,7 +165,7 @@ private slots:
         QVERIFY(!app()->topbar()->accountButton());
         shot("loading_cannot_connect");
 
-        QVERIFY(startSim());
+        QVERIFY2(startSim(), qPrintable(sim->startError()));
         QTRY_COMPARE_WITH_TIMEOUT(route(), AppRoute::signin, 8000);
         QTRY_VERIFY(card());
         auto* landing = window->findChild<LayoutCentered*>();
@@ -292,7 +299,7 @@ private slots:
         const int from = sim->lineCount();
         typeInto(card()->findChild<QNInput*>("ssoEmailInput"), QStringLiteral("carol@northwind.example"));
         QTest::keyClick(card()->findChild<QNInput*>("ssoEmailInput")->lineEdit(), Qt::Key_Return);
-        QVERIFY(sim->waitFor("REQ do_platform_user_sso_get_token", from));
+        QVERIFY(sim->waitForLine("REQ do_platform_user_sso_get_token", from));
         QTest::mouseClick(button(card(), "ssoBackLink"), Qt::LeftButton);
         QCOMPARE(card()->formState(), LoginState::password);
         QVERIFY(!card()->isLoading());
@@ -338,7 +345,7 @@ private slots:
 
     void upgradeNoticeReplacesTheSignInForm() {
         stopSim();
-        QVERIFY(startSim({"--latest-version", "99.0.0"}));
+        QVERIFY2(startSim({"--latest-version", "99.0.0"}), qPrintable(sim->startError()));
         QTRY_COMPARE_WITH_TIMEOUT(route(), AppRoute::signin, 8000);
         auto* notice = window->findChild<NeedToUpgradeCard*>();
         QTRY_VERIFY(notice && notice->isVisible());
@@ -356,7 +363,7 @@ private slots:
 
     void settingsPortAndRestart() {
         stopSim();
-        QVERIFY(startSim({"--signed-in", "alice@quarnel.example"}));
+        QVERIFY2(startSim({"--signed-in", "alice@quarnel.example"}), qPrintable(sim->startError()));
         QTRY_COMPARE_WITH_TIMEOUT(route(), AppRoute::veiledAccess, 8000);
         QTRY_VERIFY(app()->topbar() && app()->topbar()->accountButton());
 
@@ -407,8 +414,8 @@ private slots:
         shot("restart_question");
         const int from = sim->lineCount();
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
-        QVERIFY(sim->waitFor("REQ do_set_sdk_config", from));
-        QVERIFY(sim->waitFor("RESTARTING", from));
+        QVERIFY(sim->waitForLine("REQ do_set_sdk_config", from));
+        QVERIFY(sim->waitForLine("RESTARTING", from));
         // The link loss closes every dialog and shows the lost-connection text.
         QTRY_COMPARE(openDialogCount(app()), 0);
         QTRY_COMPARE_WITH_TIMEOUT(route(), AppRoute::veiledAccess, 10000);
@@ -424,7 +431,7 @@ private slots:
         QTRY_COMPARE(openDialogCount(app()), 1);
         showAlert(app(), QStringLiteral("first alert"));
         showAlert(app(), QStringLiteral("second alert"));
-        sim->command("drop");
+        QCOMPARE(sim->command("drop").left(2), QStringLiteral("OK"));
         QTRY_COMPARE(openDialogCount(app()), 0);
         auto* loading = window->findChild<LoadingScreen*>();
         QTRY_VERIFY(loading && loading->isVisible());
@@ -439,8 +446,8 @@ private slots:
         const int from = sim->lineCount();
         window->close();
         QVERIFY(!window->isVisible());
-        QVERIFY(sim->waitFor("REQ get_all_routes", from));
-        QVERIFY(sim->waitFor("LINK DOWN", from));
+        QVERIFY(sim->waitForLine("REQ get_all_routes", from));
+        QVERIFY(sim->waitForLine("LINK DOWN", from));
         QVERIFY(sim->indexOf("REQ get_all_routes", from) < sim->indexOf("LINK DOWN", from));
         QTRY_COMPARE_WITH_TIMEOUT(exitCodes, QList<int>{0}, 5000);
     }

@@ -1,4 +1,4 @@
-#include "sim_process.h"
+#include "support/sim_process.h"
 
 #include "support/test_peer.h"
 
@@ -23,6 +23,18 @@ SimProcess::~SimProcess() {
 QString SimProcess::program() { return QString::fromLocal8Bit(qgetenv("QUARNEL_SIM")); }
 
 bool SimProcess::start(const QStringList& args, bool quickDefaults) {
+    startError_.clear();
+    lines_.clear();
+    cursor_ = 0;
+    err_.clear();
+    if (program().isEmpty()) {
+        startError_ = QStringLiteral("QUARNEL_SIM is not set");
+        return false;
+    }
+    if (!dir_.isValid()) {
+        startError_ = QStringLiteral("cannot make a private folder: ") + dir_.errorString();
+        return false;
+    }
     proc_ = std::make_unique<QProcess>();
     QStringList all;
     all << QStringLiteral("--quit-on-eof") << QStringLiteral("--quiet");
@@ -38,8 +50,61 @@ bool SimProcess::start(const QStringList& args, bool quickDefaults) {
     QObject::connect(proc_.get(), &QProcess::readyReadStandardError,
                      [this] { err_ += QString::fromUtf8(proc_->readAllStandardError()); });
     proc_->start(program(), all);
-    if (!proc_->waitForStarted(5000)) return false;
-    return waitFor(QStringLiteral("READY")).has_value();
+    if (!proc_->waitForStarted(5000)) {
+        startError_ = QStringLiteral("cannot run %1: %2").arg(program(), proc_->errorString());
+        return false;
+    }
+    if (waitFor(QStringLiteral("READY"), 8000)) return true;
+    if (proc_->state() == QProcess::NotRunning) {
+        err_ += QString::fromUtf8(proc_->readAllStandardError());
+        startError_ = QStringLiteral("quarneld-sim exited with status %1: %2").arg(proc_->exitCode()).arg(err_.trimmed());
+    } else {
+        startError_ = QStringLiteral("quarneld-sim did not report READY: ") + err_.trimmed();
+    }
+    return false;
+}
+
+void SimProcess::stop() {
+    if (!running()) return;
+    proc_->write("stop\n");
+    if (!proc_->waitForFinished(3000)) {
+        proc_->kill();
+        proc_->waitForFinished(2000);
+    }
+    readOutput();
+}
+
+void SimProcess::send(const QString& line) {
+    if (!running()) return;
+    proc_->write((line + QLatin1Char('\n')).toUtf8());
+    proc_->waitForBytesWritten(1000);
+}
+
+qsizetype SimProcess::indexOf(const QString& prefix, qsizetype from) const {
+    for (qsizetype i = from; i < lines_.size(); ++i)
+        if (lines_[i].startsWith(prefix)) return i;
+    return -1;
+}
+
+int SimProcess::count(const QString& prefix, qsizetype from) const {
+    int n = 0;
+    for (qsizetype i = from; i < lines_.size(); ++i) n += lines_[i].startsWith(prefix);
+    return n;
+}
+
+bool SimProcess::waitForLine(const QString& prefix, qsizetype from, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (indexOf(prefix, from) >= 0) return true;
+        if (deadline.hasExpired()) return false;
+        if (!running()) {
+            readOutput();
+            return indexOf(prefix, from) >= 0;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 bool SimProcess::terminate() {
@@ -83,6 +148,7 @@ std::optional<QString> SimProcess::waitFor(const QString& prefix, int timeoutMs)
 }
 
 QString SimProcess::command(const QString& line, int timeoutMs) {
+    if (!running()) return {};
     proc_->write((line + QLatin1Char('\n')).toUtf8());
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {

@@ -20,8 +20,13 @@ public:
 
     // Starts the simulator with `args` (plus the private RPC path and short
     // route delays) and waits for READY. Also points QUARNEL_RPC_PATH of this
-    // process at the simulator, so a client here finds it.
+    // process at the simulator, so a client here finds it. On failure,
+    // startError() says why: use QVERIFY2(sim.start(), qPrintable(sim.startError())).
     bool start(const QStringList& args = {}, bool quickDefaults = true);
+    QString startError() const { return startError_; }
+    bool running() const { return proc_ && proc_->state() == QProcess::Running; }
+    // Asks it to stop ("stop" on standard input) and waits; kills it if it does not.
+    void stop();
     // Sends SIGTERM and waits for the exit; true when it exited by itself.
     bool terminate();
 
@@ -31,6 +36,14 @@ public:
     // Sends one command on standard input and returns its OK/ERR reply
     // (taken out of the lines; the others stay for waitFor).
     QString command(const QString& line, int timeoutMs = 5000);
+    // Looks at all lines from index `from` on, consumed or not: for tests that
+    // mark a point (lineCount()) and count what came after it.
+    bool waitForLine(const QString& prefix, qsizetype from, int timeoutMs = 8000);
+    qsizetype indexOf(const QString& prefix, qsizetype from = 0) const;
+    int count(const QString& prefix, qsizetype from = 0) const;
+    qsizetype lineCount() const { return lines_.size(); }
+    // Sends one command on standard input without waiting for its reply.
+    void send(const QString& line);
     // Lines not consumed yet.
     QStringList pending() const { return lines_.mid(cursor_); }
     QStringList allLines() const { return lines_; }
@@ -53,6 +66,7 @@ private:
     QStringList lines_;
     qsizetype cursor_ = 0;
     QString err_;
+    QString startError_;
 };
 
 }  // namespace quarnel::test
