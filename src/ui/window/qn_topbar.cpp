@@ -155,6 +155,11 @@ QNTopbar::QNTopbar(bool hidden, QWidget* parent) : QWidget(parent), hidden_(hidd
     bindState(this, [this] { refresh(); }, &AuthProvider::instance());
 }
 
+QSize QNTopbar::sizeHint() const {
+    const QSize natural = QWidget::sizeHint();
+    return {std::min(natural.width(), minimumSizeHint().width()), natural.height()};
+}
+
 void QNTopbar::refresh() {
     // In place: focus on either button and an open menu stay.
     plan_->setText(planText());

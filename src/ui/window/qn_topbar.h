@@ -54,6 +54,10 @@ public:
 
     void openMenu();
 
+    // Asks for no more width than its minimum: the name and plan take the room
+    // there is, and never make the window wider.
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     void itemChosen(QNTopbarItem item);
     void planTapped();
