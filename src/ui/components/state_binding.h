@@ -37,7 +37,11 @@ class ViewPlace {
 public:
     explicit ViewPlace(QWidget* root) : root_(root) {
         if (!root) return;
-        if (QWidget* focus = QApplication::focusWidget(); focus && root->isAncestorOf(focus)) focusPath_ = pathOf(focus);
+        // The window's focus child counts too: while the window is inactive it
+        // is where focus returns.
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !root->isAncestorOf(focus)) focus = root->window()->focusWidget();
+        if (focus && root->isAncestorOf(focus)) focusPath_ = pathOf(focus);
         for (QAbstractScrollArea* area : root->findChildren<QAbstractScrollArea*>()) {
             if (area->objectName().isEmpty()) continue;
             scroll_.insert(pathOf(area).join(u'/'),

@@ -47,6 +47,7 @@ void saveShot(QWidget* widget, const QString& name) {
     const QString dir = qEnvironmentVariable("QUARNEL_TEST_OUTPUT");
     if (dir.isEmpty()) return;
     QDir().mkpath(dir);
+    QCoreApplication::sendPostedEvents();  // pending layouts
     widget->grab().save(dir + QStringLiteral("/veiled_access_") + name + QStringLiteral(".png"));
 }
 
@@ -198,7 +199,8 @@ private Q_SLOTS:
         QCOMPARE(connect->type(), QNButtonType::primary);
         QVERIFY(connect->isEnabled());
         QVERIFY(button(QStringLiteral("selectTargetCountry"))->isEnabled());
-        QVERIFY(button(QStringLiteral("customizeNodes")));
+        QVERIFY(button(QStringLiteral("customizeNodes"))->isVisible());
+        QVERIFY(!find(QStringLiteral("nodeCustomization"))->isVisible());
         QCOMPARE(button(QStringLiteral("mapButton"))->text(), QStringLiteral("Show map"));
         QVERIFY(!page_->mapPanel());
         saveShot(page_.get(), QStringLiteral("disconnected"));
@@ -243,6 +245,26 @@ private Q_SLOTS:
         click(button(QStringLiteral("mapButton")));
         QTRY_COMPARE(page_->width(), 600);
         QTRY_VERIFY(!page_->mapPanel());
+    }
+
+    // Space on "Show map", then Space on "Hide map": the panel moves between
+    // layouts, and focus stays on the button.
+    void mapButtonByKeyboard() {
+        openPage(600);
+        activate();
+        QPointer<QNButton> map = button(QStringLiteral("mapButton"));
+        map->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(map->hasFocus());
+        QTest::keyClick(map, Qt::Key_Space);
+        QTRY_VERIFY(page_->mapPanel());
+        QCOMPARE(page_->width(), 1200);
+        QVERIFY(map);
+        QCOMPARE(map->text(), QStringLiteral("Hide map"));
+        QCOMPARE(QApplication::focusWidget(), map.data());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(!page_->mapPanel());
+        QCOMPARE(page_->width(), 600);
+        QCOMPARE(QApplication::focusWidget(), map.data());
     }
 
     void targetCountryThenConnectAndDisconnect() {
@@ -299,7 +321,7 @@ private Q_SLOTS:
 
         // The customisation panel shows what the route uses, and is inert.
         click(button(QStringLiteral("customizeNodes")));
-        QTRY_VERIFY(button(QStringLiteral("nodeButton_pu1")));
+        QTRY_VERIFY(button(QStringLiteral("nodeButton_pu1"))->isVisible());
         QNButton* pu1 = button(QStringLiteral("nodeButton_pu1"));
         QCOMPARE(pu1->text(), QStringLiteral("Automatic (Current: %1)").arg(*provider.getConnectedNodeIP(NodeRole::pu1)));
         QVERIFY(pu1->isInert());
@@ -307,7 +329,7 @@ private Q_SLOTS:
                  countries[1] + QStringLiteral(" (Current: ") + *far + u')');
         saveShot(page_.get(), QStringLiteral("connected_map"));
         click(button(QStringLiteral("hideCustomization")));
-        QTRY_VERIFY(button(QStringLiteral("customizeNodes")));
+        QTRY_VERIFY(button(QStringLiteral("customizeNodes"))->isVisible());
 
         // Disconnecting: the button is inert until the route is gone.
         click(button(QStringLiteral("connectButton")));
@@ -359,7 +381,7 @@ private Q_SLOTS:
         openPage();
         auto& provider = VeiledAccessProvider::instance();
         click(button(QStringLiteral("customizeNodes")));
-        QTRY_VERIFY(find<VeilAccessAdvancedCustomization>(QStringLiteral("nodeCustomization")));
+        QTRY_VERIFY(find<VeilAccessAdvancedCustomization>(QStringLiteral("nodeCustomization"))->isVisible());
         for (const char* role : {"pu1", "pu2", "slave", "master", "far"}) {
             QNButton* b = button(QStringLiteral("nodeButton_") + QLatin1String(role));
             QCOMPARE(b->text(), QStringLiteral("Automatic "));
@@ -398,9 +420,9 @@ private Q_SLOTS:
 
         // Hiding and showing the panel keeps the choices.
         click(button(QStringLiteral("hideCustomization")));
-        QTRY_VERIFY(button(QStringLiteral("customizeNodes")));
+        QTRY_VERIFY(button(QStringLiteral("customizeNodes"))->isVisible());
         click(button(QStringLiteral("customizeNodes")));
-        QTRY_VERIFY(button(QStringLiteral("nodeButton_slave")));
+        QTRY_VERIFY(button(QStringLiteral("nodeButton_slave"))->isVisible());
         QCOMPARE(button(QStringLiteral("nodeButton_slave"))->text(), entry);
 
         const qsizetype from = mark();
