@@ -87,16 +87,6 @@ void LayoutCentered::setContent(QWidget* content) {
     delete m_content;
     m_content = content;
     if (m_content) m_columnLayout->insertWidget(1, m_content, 0, Qt::AlignHCenter);
-    keepFooterLast();
-}
-
-void LayoutCentered::keepFooterLast() {
-    if (!m_content) return;
-    // The last widget of the content's part of the focus chain.
-    QWidget* last = m_content;
-    for (QWidget* w = m_content->nextInFocusChain(); w && w != m_content; w = w->nextInFocusChain())
-        if (m_content->isAncestorOf(w)) last = w;
-    if (last != m_changeLanguage) QWidget::setTabOrder(last, m_changeLanguage);
 }
 
 void LayoutCentered::setFooterText(const QString& text) {

@@ -32,9 +32,6 @@ public:
     void setContent(QWidget* content);
     void setFooterText(const QString& text);
     void setChangeLanguageAction(Action action);
-    // Puts the footer's link after the content in the Tab order, as it reads.
-    // Call again when controls are added inside the content.
-    void keepFooterLast();
 
     QWidget* background() const { return m_background; }
     QWidget* content() const { return m_content; }

@@ -83,7 +83,6 @@ void LandingPageLayout::setContent(QWidget* content) {
     delete content_;
     content_ = content;
     if (content_) static_cast<QVBoxLayout*>(column_->layout())->addWidget(content_, 0, Qt::AlignHCenter);
-    frame_->keepFooterLast();
 }
 
 }  // namespace quarnel
