@@ -23,9 +23,13 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <functional>
+
 using namespace quarnel;
 
 Q_DECLARE_METATYPE(quarnel::QNInputType)
+using MakeControl = std::function<QWidget*()>;
+Q_DECLARE_METATYPE(MakeControl)
 
 namespace {
 
@@ -154,6 +158,61 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), password->lineEdit());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), login);
+    }
+
+    // Every control that Tab reaches shows that it has the keyboard focus.
+    void keyboardFocusIsDrawn_data() {
+        QTest::addColumn<MakeControl>("make");
+        QTest::addColumn<bool>("withChildren");  // the mark is drawn by a child
+        const auto button = [](QNButtonType type, bool loading) {
+            return MakeControl([type, loading] {
+                auto* b = new QNButton(QStringLiteral("Login"), type, [] {});
+                b->setLoading(loading);
+                return static_cast<QWidget*>(b);
+            });
+        };
+        QTest::newRow("primary") << button(QNButtonType::primary, false) << false;
+        QTest::newRow("secondary") << button(QNButtonType::secondary, false) << false;
+        QTest::newRow("select") << button(QNButtonType::select, false) << false;
+        QTest::newRow("link") << button(QNButtonType::link, false) << false;
+        QTest::newRow("primary, loading") << button(QNButtonType::primary, true) << false;
+        // Filled, so the label already floats: only the focus can change the frame.
+        QTest::newRow("input") << MakeControl([] {
+            auto* input = new QNInput(QNInputType::text, QStringLiteral("Your email"));
+            input->setText(QStringLiteral("a@b.c"));
+            return static_cast<QWidget*>(input);
+        }) << false;
+        QTest::newRow("hover entry") << MakeControl([] {
+            auto* label = new QLabel(QStringLiteral("English"));
+            label->setContentsMargins(10, 10, 10, 10);
+            return static_cast<QWidget*>(new HoverContainer(label));
+        }) << true;
+    }
+
+    void keyboardFocusIsDrawn() {
+        QFETCH(MakeControl, make);
+        QFETCH(bool, withChildren);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* before = new QNButton(QStringLiteral("Before"), QNButtonType::secondary, [] {});
+        QWidget* control = make();
+        layout->addWidget(before);
+        layout->addWidget(control);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto flags = withChildren ? QWidget::RenderFlags(QWidget::DrawChildren) : QWidget::RenderFlags();
+
+        before->setFocus(Qt::OtherFocusReason);
+        const QImage plain = grab(*control, flags);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QWidget* focused = control->focusProxy() ? control->focusProxy() : control;
+        QVERIFY(focused->hasFocus());
+        QVERIFY2(grab(*control, flags) != plain, "no visible focus mark");
+        // Tab on: the mark goes with the focus.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!focused->hasFocus());
+        QCOMPARE(grab(*control, flags), plain);
     }
 
     // An empty error line takes no space, not even the layout's spacing.
