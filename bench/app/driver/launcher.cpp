@@ -1,0 +1,58 @@
+#include "driver/launcher.h"
+
+#include <QDir>
+#include <QTextStream>
+
+namespace quarnel::bench {
+
+void Run::finish() {
+    // The application itself ends on SIGTERM, as from a session manager.
+    if (probe && program == Program::orlix)
+        probe->terminate();
+    else if (probe)
+        probe->finish("quit");
+    if (sim) sim->finish("stop");
+}
+
+Launcher::Launcher() : environment_(QProcessEnvironment::systemEnvironment()) {
+    environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Stored preferences (a language, say) stay out of the user's own.
+    environment_.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+    environment_.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
+}
+
+std::unique_ptr<ChildProcess> Launcher::startSim(Screen screen, const QString& rpcPath) {
+    QStringList arguments{QStringLiteral("--rpc-path"), rpcPath, QStringLiteral("--quiet"),
+                          QStringLiteral("--quit-on-eof")};
+    if (screen == Screen::privacy) arguments << QStringLiteral("--signed-in") << QStringLiteral("alice@quarnel.example");
+    auto sim = std::make_unique<ChildProcess>(QStringLiteral(BENCH_APP_SIM), arguments, environment_);
+    if (sim->waitForLine("READY").isEmpty()) QTextStream(stderr) << "the simulator did not start\n";
+    return sim;
+}
+
+Run Launcher::start(Program program, Screen screen) {
+    Run run;
+    run.program = program;
+    QProcessEnvironment environment = environment_;
+    if (program != Program::empty) {
+        const QString rpcPath = dir_.filePath(QStringLiteral("rpc-%1/quarneld").arg(++runs_));
+        run.sim = startSim(screen, rpcPath);
+        environment.insert(QStringLiteral("QUARNEL_RPC_PATH"), rpcPath);
+    }
+    if (program == Program::orlix) {
+        run.probe = std::make_unique<ChildProcess>(QStringLiteral(BENCH_APP_ORLIX), QStringList(), environment);
+        if (run.sim->waitForLine("REQ get_latest_version").isEmpty()) QTextStream(stderr) << "the application did not start\n";
+        return run;
+    }
+    const QString path = program == Program::client ? QStringLiteral(BENCH_APP_CLIENT) : QStringLiteral(BENCH_APP_EMPTY);
+    const QString name = screen == Screen::signin ? QStringLiteral("signin") : QStringLiteral("privacy");
+    run.probe = std::make_unique<ChildProcess>(path, QStringList{QStringLiteral("--screen"), name}, environment);
+    const QByteArray frame = run.probe->waitForLine("frame ");
+    if (frame.isEmpty())
+        QTextStream(stderr) << "no first frame from " << path << "\n";
+    else
+        run.firstFrameMs = (frame.mid(6).toLongLong() - run.probe->startNs()) / 1e6;
+    return run;
+}
+
+}  // namespace quarnel::bench
