@@ -9,7 +9,6 @@
 #include "state/global_provider.h"
 #include "state/quarnel_application.h"
 #include "state/veiled_access_provider.h"
-#include "state/veiled_service_provider.h"
 #include "ui/components/layout_main.h"
 #include "ui/components/state_binding.h"
 #include "ui/dialogs/dialog_host.h"

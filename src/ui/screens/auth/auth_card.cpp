@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <qcoro/qcorotimer.h>
 
+#include <array>
 #include <exception>
 
 namespace quarnel {
@@ -251,18 +252,17 @@ void AuthCard::refresh() {
     errorLine_->setAccessibleName(error_.value_or(QString()));
     errorGap_->setVisible(error_.has_value() && !error_->isEmpty());
 
-    // The form that comes in first, so focus leaving a hidden field has
-    // somewhere to go inside the card.
-    const LoginState shown = form_;
-    for (auto [form, state] : {std::pair{passwordForm_, LoginState::password}, std::pair{ssoForm_, LoginState::sso},
-                               std::pair{mfaForm_, LoginState::mfa}})
-        if (state == shown) form->setVisible(true);
-    for (auto [form, state] : {std::pair{passwordForm_, LoginState::password}, std::pair{ssoForm_, LoginState::sso},
-                               std::pair{mfaForm_, LoginState::mfa}})
-        if (state != shown) form->setVisible(false);
+    // The new form is shown before the old one hides, so focus leaving a
+    // hidden field stays inside the card.
+    const std::array forms{std::pair{passwordForm_, LoginState::password}, std::pair{ssoForm_, LoginState::sso},
+                           std::pair{mfaForm_, LoginState::mfa}};
+    for (const auto& [form, state] : forms)
+        if (state == form_) form->show();
+    for (const auto& [form, state] : forms)
+        if (state != form_) form->hide();
     // A form that comes in takes the caret in its first field.
-    if (shownForm_ != shown) {
-        shownForm_ = shown;
+    if (shownForm_ != form_) {
+        shownForm_ = form_;
         if (focusedOnce_) focusFirstInput();
     }
 }

@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
