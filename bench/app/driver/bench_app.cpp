@@ -61,12 +61,14 @@ Idle idle(const Run& run) {
     return {(after.cpuNs - before.cpuNs) / 1e6, double(after.contextSwitches - before.contextSwitches)};
 }
 
+double stallOnce(Run& run, const QByteArray& command) { return run.probe->request(command, "stall_ms").toDouble(); }
+
 // Median over a few runs of a command answered with "stall_ms <ms>".
 double stall(Run& run, const QByteArray& command, const std::function<void()>& before = {}) {
     std::vector<double> ms;
     for (int i = 0; i < kStallRuns; ++i) {
         if (before) before();
-        ms.push_back(run.probe->request(command, "stall_ms").toDouble());
+        ms.push_back(stallOnce(run, command));
     }
     return median(ms);
 }
@@ -115,7 +117,7 @@ void privacyScreen(Launcher& launcher) {
     struct Figures {
         double rss = 0, mapRss = 0, afterZoomPanRss = 0;
         Idle quiet;
-        double zoomStall = 0, logStall = 0, languageStall = 0;
+        double zoomStall = 0, panStall = 0, logStall = 0, languageStall = 0;
     } f[2];
     const QByteArray logAnswer = bigLogAnswer();
     for (Program p : {Program::client, Program::empty}) {
@@ -127,8 +129,16 @@ void privacyScreen(Launcher& launcher) {
         QThread::msleep(kSettleMs);
         out.mapRss = rssMiB(run);
         out.quiet = idle(run);
-        out.zoomStall = stall(run, "zoom-pan");
+        // Memory after one zoom in and out and one pan; the stalls over more.
+        std::vector<double> zoom{stallOnce(run, "zoom")}, pan{stallOnce(run, "pan")};
+        QThread::msleep(kSettleMs);
         out.afterZoomPanRss = rssMiB(run);
+        while (zoom.size() < size_t(kStallRuns)) {
+            zoom.push_back(stallOnce(run, "zoom"));
+            pan.push_back(stallOnce(run, "pan"));
+        }
+        out.zoomStall = median(zoom);
+        out.panStall = median(pan);
         out.logStall = stall(run, "get-log", [&] {
             if (run.sim) run.sim->request(logAnswer, "OK answer");
         });
@@ -141,7 +151,8 @@ void privacyScreen(Launcher& launcher) {
     print("privacy_map_idle_10s_cpu_ms", f[0].quiet.cpuMs, f[1].quiet.cpuMs);
     print("privacy_map_idle_10s_wakeups", f[0].quiet.wakeups, f[1].quiet.wakeups);
     // The empty window's figures are the event loop's own noise over the same spans.
-    print("stall_map_zoom_pan_ms", f[0].zoomStall, f[1].zoomStall);
+    print("stall_map_zoom_ms", f[0].zoomStall, f[1].zoomStall);
+    print("stall_map_pan_ms", f[0].panStall, f[1].panStall);
     print("stall_get_log_8mib_ms", f[0].logStall, f[1].logStall);
     print("stall_language_change_ms", f[0].languageStall, f[1].languageStall);
 }

@@ -96,8 +96,10 @@ void ProbeRunner::execute(const QString& line) {
     const auto stall = [](double ms) { answer("stall_ms " + QByteArray::number(ms, 'f', 2)); };
     if (command == QLatin1String("resize"))
         resize(words.value(1).toInt(), words.value(2).toInt());
-    else if (command == QLatin1String("zoom-pan"))
-        stall(zoomAndPan());
+    else if (command == QLatin1String("zoom"))
+        stall(zoom());
+    else if (command == QLatin1String("pan"))
+        stall(pan());
     else if (command == QLatin1String("get-log"))
         stall(readLog());
     else if (command == QLatin1String("language"))
@@ -119,7 +121,7 @@ void ProbeRunner::resize(int width, int height) {
     answer("ok");
 }
 
-double ProbeRunner::zoomAndPan() {
+double ProbeRunner::zoom() {
     QWidget* map = subject_->mapWidget();
     if (!map) return -1;
     meter_.start();
@@ -129,7 +131,15 @@ double ProbeRunner::zoomAndPan() {
             wait(kStepMs);
         }
     }
-    // A drag from the right edge to the left one.
+    wait(kSettleMs);
+    return meter_.stopMs();
+}
+
+double ProbeRunner::pan() {
+    QWidget* map = subject_->mapWidget();
+    if (!map) return -1;
+    meter_.start();
+    // A drag from near the right edge to near the left one.
     const double y = map->height() / 2.0;
     const double from = map->width() * 0.9, to = map->width() * 0.1;
     constexpr int kMoves = 30;

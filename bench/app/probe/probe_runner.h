@@ -14,7 +14,8 @@ class ProbeSubject;
 // Runs the driver's commands, one per line on standard input, and answers each
 // with one line on standard output:
 //   resize <w> <h>   -> "ok" once the "map" screen (or the window) has painted
-//   zoom-pan         -> "stall_ms <ms>": 10 wheel steps in, 10 out, a drag across
+//   zoom             -> "stall_ms <ms>": 10 wheel steps in, then 10 out
+//   pan              -> "stall_ms <ms>": a drag across the map
 //   get-log          -> "stall_ms <ms>": the service log is read
 //   language         -> "stall_ms <ms>": German, then back to English
 //   quit
@@ -29,7 +30,8 @@ private:
     void readInput();
     void execute(const QString& line);
     void resize(int width, int height);
-    double zoomAndPan();
+    double zoom();
+    double pan();
     double readLog();
     double changeLanguage();
 
