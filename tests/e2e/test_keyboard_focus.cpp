@@ -196,6 +196,9 @@ private slots:
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         const int scrolled = scroll->verticalScrollBar()->value();
 
+        // The frame stays as it is through everything below: same top bar, same sidebar entries.
+        const QPointer<QNTopbar> bar = app()->topbar();
+        const QPointer<QWidget> accessEntry = app()->sidebar()->entry(QStringLiteral("Access"));
         const QPointer<QNButton> first = list->cards()[0]->connectButton();
         const QPointer<QNButton> second = list->cards()[1]->connectButton();
         second->setFocus(Qt::TabFocusReason);
@@ -214,6 +217,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(first->text(), t().common.disconnect, 5000);
         QCOMPARE(QApplication::focusWidget(), second.data());
         QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
+
+        QCOMPARE(app()->topbar(), bar.data());
+        QCOMPARE(app()->sidebar()->entry(QStringLiteral("Access")), accessEntry.data());
+        // The account changing leaves a focused top-bar button focused.
+        bar->accountButton()->setFocus(Qt::TabFocusReason);
+        Q_EMIT AuthProvider::instance().changed();
+        QCOMPARE(QApplication::focusWidget(), bar->accountButton());
 
         for (const QPointer<QNButton>& b : {first, second}) QTest::mouseClick(b, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(second->text(), t().common.connect, 5000);
