@@ -3,10 +3,10 @@
 #include "client/rpc_client.h"
 #include "i18n/locale_settings.h"
 #include "runtime/rpc_transport.h"
-#include "sim_process.h"
 #include "state/global_provider.h"
 #include "state/veiled_access_provider.h"
 #include "support/await_task.h"
+#include "support/sim_session.h"
 #include "ui/components/app_theme.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_status_indicator.h"
@@ -56,7 +56,8 @@ void saveShot(QWidget* widget, const QString& name) {
 class TestVeiledAccessPage : public QObject {
     Q_OBJECT
 
-    SimProcess sim_;
+    test::SimSession session_;
+    SimProcess& sim_ = session_.sim();
     std::unique_ptr<VeiledAccessPage> page_;
 
     template <typename T = QWidget>
@@ -157,12 +158,9 @@ class TestVeiledAccessPage : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY2(!SimProcess::program().isEmpty(), "QUARNEL_SIM is not set");
         // Slow enough to see each stage of a route.
-        QVERIFY(sim_.start({"--signed-in", kAlice, "--route-active-ms", "700", "--route-stop-ms", "700"}, false));
-        awaitTask(RPCClient::instance().start(getRPCTransportCurrentPlatform()));
-        awaitTask(GlobalProvider::instance().init(awaitTask(RPCClient::instance().getServiceInfo())));
-        QVERIFY(!GlobalProvider::instance().preBootError);
+        QVERIFY2(session_.start({"--signed-in", kAlice, "--route-active-ms", "700", "--route-stop-ms", "700"}, false),
+                 qPrintable(session_.error()));
     }
     void cleanup() {
         if (page_) closeAllDialogs(page_.get());
