@@ -3,10 +3,10 @@
 #include "i18n/locale_settings.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_colors.h"
+#include "ui/components/qn_message_label.h"
 #include "ui/components/qn_text_style.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -26,11 +26,10 @@ AlertBar::AlertBar(QWidget* window) : QWidget(window) {
     row->setContentsMargins(18, 10, 12, 10);
     row->setSpacing(12);
 
-    text_ = new QLabel(this);
+    // Messages come from the service: never read as markup, and a long word
+    // breaks rather than widening the bar.
+    text_ = new QNMessageLabel(QString(), this);
     text_->setObjectName(QStringLiteral("alertText"));
-    // Messages come from the service: never read as markup.
-    text_->setTextFormat(Qt::PlainText);
-    text_->setWordWrap(true);
     text_->setFont(kitFont(14, QFont::Medium));
     QPalette pal = text_->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
@@ -63,7 +62,6 @@ void AlertBar::showMessage(const QString& message) {
 void AlertBar::present(const QString& message) {
     dismiss();
     text_->setText(message);
-    text_->setAccessibleName(message);
     setAccessibleDescription(message);
     place();
     show();

@@ -5,11 +5,10 @@
 
 #include <chrono>
 
-class QLabel;
-
 namespace quarnel {
 
 class QNButton;
+class QNMessageLabel;
 
 // The window's alert bar: one message at the bottom with an "OK" action that
 // hides it. A new alert replaces the one shown; each hides itself after the
@@ -43,7 +42,7 @@ protected:
 private:
     void present(const QString& message);
 
-    QLabel* text_;
+    QNMessageLabel* text_;
     QNButton* ok_;
     QTimer hideTimer_;
     std::chrono::milliseconds displayTime_ = kDefaultDisplayTime;

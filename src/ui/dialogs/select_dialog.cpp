@@ -2,6 +2,7 @@
 
 #include "ui/components/hover_container.h"
 #include "ui/components/qn_colors.h"
+#include "ui/components/qn_message_label.h"
 #include "ui/components/qn_text_style.h"
 #include "ui/components/spacing.h"
 
@@ -62,11 +63,10 @@ QIcon searchIcon() {
 }  // namespace
 
 QWidget* buildTextSelectRow(const QString& text, bool selected) {
-    auto* label = new QLabel(text);
+    // Breaks a long name anywhere rather than widening the dialog.
+    auto* label = new QNMessageLabel(text);
     label->setObjectName(QStringLiteral("selectRowText"));
-    label->setTextFormat(Qt::PlainText);
     label->setContentsMargins(10, 10, 10, 10);
-    label->setWordWrap(true);
     label->setFont(kitFont(15, QFont::DemiBold));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, selected ? kSelectedBlue : colors::ink);

@@ -155,7 +155,8 @@ private slots:
             {"upgrade notice", [](QWidget* w, const QString& s) {
                  AuthProvider::instance().latestVersion = QuarnelVersion(s);
                  auto* card = add(w, new NeedToUpgradeCard);
-                 return Shown{card->findChild<QLabel*>(QStringLiteral("upgradeText")), NeedToUpgradeCard::upgradeText()};
+                 return Shown{card->findChild<QLabel*>(QStringLiteral("upgradeText")), NeedToUpgradeCard::upgradeText(),
+                              false};
              }},
             {"start-up error", [](QWidget* w, const QString& s) {
                  GlobalProvider::instance().preBootError = s;
@@ -169,6 +170,7 @@ private slots:
             {"image markup", QStringLiteral("<img src=\"file:///x\">")},
             {"ampersand", QStringLiteral("Tom & Jerry")},
             {"200 characters", longName()},
+            {"200 characters, no space", QStringLiteral("W").repeated(200)},
         };
         for (const auto& [place, fn] : places)
             for (const auto& [kind, text] : texts)

@@ -4,6 +4,7 @@
 #include "state/auth_provider.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_colors.h"
+#include "ui/components/qn_message_label.h"
 #include "ui/components/qn_text_style.h"
 #include "ui/components/spacing.h"
 #include "ui/components/state_binding.h"
@@ -33,13 +34,12 @@ NeedToUpgradeCard::NeedToUpgradeCard(QWidget* parent) : QNCard(nullptr, parent) 
     column->addWidget(heading_);
     column->addWidget(Spacing::vertical(14));
 
-    text_ = new QLabel(body);
+    // The versions come from the service: never read as markup, and a long
+    // one breaks anywhere rather than widening the card.
+    text_ = new QNMessageLabel(QString(), body);
     text_->setObjectName(QStringLiteral("upgradeText"));
-    // The versions come from the service: never read as markup.
-    text_->setTextFormat(Qt::PlainText);
     text_->setFont(kitFont(15));
     text_->setPalette(pal);
-    text_->setWordWrap(true);
     text_->setAlignment(Qt::AlignCenter);
     column->addWidget(text_);
     column->addWidget(Spacing::vertical(24));
@@ -55,41 +55,17 @@ NeedToUpgradeCard::NeedToUpgradeCard(QWidget* parent) : QNCard(nullptr, parent) 
     bindState(this, [this] { refresh(); }, &AuthProvider::instance());
 }
 
-namespace {
-
-// A version text longer than this is cut in the middle on the card (the
-// sentence wraps at spaces only); the tooltip holds the whole sentence.
-constexpr qsizetype kLongestShownVersion = 40;
-
-QString shortened(const QString& version) {
-    if (version.size() <= kLongestShownVersion) return version;
-    const qsizetype half = kLongestShownVersion / 2;
-    return version.left(half) + QChar(0x2026) + version.right(half);
-}
-
-QString upgradeSentence(bool shorten) {
+QString NeedToUpgradeCard::upgradeText() {
     const AuthProvider& auth = AuthProvider::instance();
     const QString unknown = QStringLiteral("unknown");
-    QString current = auth.currentVersion ? auth.currentVersion->version : unknown;
-    QString latest = auth.latestVersion ? auth.latestVersion->version : unknown;
-    if (shorten) {
-        current = shortened(current);
-        latest = shortened(latest);
-    }
-    return t().landing_page.you_are_using_quarnel_orlix_version_currentversion_but(current, latest);
+    return t().landing_page.you_are_using_quarnel_orlix_version_currentversion_but(
+        auth.currentVersion ? auth.currentVersion->version : unknown,
+        auth.latestVersion ? auth.latestVersion->version : unknown);
 }
-
-}  // namespace
-
-QString NeedToUpgradeCard::upgradeText() { return upgradeSentence(false); }
 
 void NeedToUpgradeCard::refresh() {
     heading_->setText(t().landing_page.new_version_available);
-    const QString whole = upgradeText();
-    const QString shown = upgradeSentence(true);
-    text_->setText(shown);
-    text_->setAccessibleName(whole);
-    text_->setToolTip(shown == whole ? QString() : whole);
+    text_->setText(upgradeText());
     download_->setText(t().landing_page.go_to_download);
 }
 

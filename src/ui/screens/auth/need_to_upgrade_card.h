@@ -7,6 +7,7 @@ class QLabel;
 namespace quarnel {
 
 class QNButton;
+class QNMessageLabel;
 
 // The notice that a newer version must be installed before signing in.
 class NeedToUpgradeCard : public QNCard {
@@ -21,7 +22,7 @@ private:
     void refresh();
 
     QLabel* heading_;
-    QLabel* text_;
+    QNMessageLabel* text_;
     QNButton* download_;
 };
 

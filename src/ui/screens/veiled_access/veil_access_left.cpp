@@ -12,7 +12,7 @@
 #include "ui/components/state_binding.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/widget_view_context.h"
-#include "ui/screens/veiled_access/message_label.h"
+#include "ui/components/qn_message_label.h"
 #include "ui/screens/veiled_access/request_check_box.h"
 #include "ui/screens/veiled_access/veil_access_advanced_customization.h"
 #include "ui/screens/veiled_access/veiled_access_texts.h"
@@ -107,7 +107,7 @@ QWidget* VeilAccessLeft::buildError() {
     auto* box = new QWidget(this);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(20, 20, 20, 20);
-    auto* text = new MessageLabel(*error_ + QStringLiteral("\n\n") + contactText(), box);
+    auto* text = new QNMessageLabel(*error_ + QStringLiteral("\n\n") + contactText(), box);
     text->setObjectName(QStringLiteral("loadError"));
     text->setAlignment(Qt::AlignCenter);
     text->setFont(kitFont(14));

@@ -1,4 +1,4 @@
-#include "ui/screens/veiled_access/message_label.h"
+#include "ui/components/qn_message_label.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -21,17 +21,22 @@ QString lines(const QString& text) {
 
 }  // namespace
 
-MessageLabel::MessageLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+QNMessageLabel::QNMessageLabel(const QString& text, QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    QLabel::setText(text);
-    setAccessibleName(text);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    setText(text);
 }
 
-qreal MessageLabel::layOut(QTextLayout& layout, qreal width) const {
+void QNMessageLabel::setText(const QString& text) {
+    QLabel::setText(text);
+    setAccessibleName(text);
+    updateGeometry();
+}
+
+qreal QNMessageLabel::layOut(QTextLayout& layout, qreal width) const {
     QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -47,13 +52,13 @@ qreal MessageLabel::layOut(QTextLayout& layout, qreal width) const {
     return y;
 }
 
-int MessageLabel::heightForWidth(int width) const {
+int QNMessageLabel::heightForWidth(int width) const {
     const QMargins m = contentsMargins();
     QTextLayout layout(lines(text()));
     return int(std::ceil(layOut(layout, width - m.left() - m.right()))) + m.top() + m.bottom();
 }
 
-QSize MessageLabel::sizeHint() const {
+QSize QNMessageLabel::sizeHint() const {
     const QMargins m = contentsMargins();
     qreal widest = 0;
     for (const QString& paragraph : text().split(u'\n'))
@@ -62,13 +67,13 @@ QSize MessageLabel::sizeHint() const {
     return {width, heightForWidth(width)};
 }
 
-QSize MessageLabel::minimumSizeHint() const {
+QSize QNMessageLabel::minimumSizeHint() const {
     const QMargins m = contentsMargins();
     return {fontMetrics().horizontalAdvance(QStringLiteral("Www")) + m.left() + m.right(),
             fontMetrics().height() + m.top() + m.bottom()};
 }
 
-void MessageLabel::paintEvent(QPaintEvent*) {
+void QNMessageLabel::paintEvent(QPaintEvent*) {
     const QRect r = contentsRect();
     QTextLayout layout(lines(text()));
     const qreal height = layOut(layout, r.width());
