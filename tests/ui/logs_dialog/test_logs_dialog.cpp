@@ -5,9 +5,9 @@
 #include "config/config.h"
 #include "i18n/locale_settings.h"
 #include "runtime/rpc_transport.h"
-#include "sim_process.h"
 #include "state/auth_provider.h"
 #include "state/global_provider.h"
+#include "support/sim_session.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_modal.h"
 #include "ui/dialogs/dialogs.h"
@@ -43,7 +43,8 @@ public Q_SLOTS:
 class TestLogsDialog : public QObject {
     Q_OBJECT
 
-    SimProcess sim_;
+    test::SimSession session_;
+    SimProcess& sim_ = session_.sim();
     std::unique_ptr<QWidget> window_;
     UrlRecorder urls_;
 
@@ -79,10 +80,7 @@ class TestLogsDialog : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY2(!SimProcess::program().isEmpty(), "QUARNEL_SIM is not set");
-        QVERIFY(sim_.start({"--signed-in", "alice@quarnel.example"}));
-        QCoro::waitFor(RPCClient::instance().start(getRPCTransportCurrentPlatform()));
-        QCoro::waitFor(GlobalProvider::instance().init(QCoro::waitFor(RPCClient::instance().getServiceInfo())));
+        QVERIFY2(session_.start({"--signed-in", "alice@quarnel.example"}), qPrintable(session_.error()));
         QCoro::waitFor(AuthProvider::instance().checkVersion());
         QVERIFY(AuthProvider::instance().currentVersion);
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &urls_, "open");

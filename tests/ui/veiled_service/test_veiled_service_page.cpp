@@ -4,11 +4,11 @@
 #include "client/rpc_client.h"
 #include "i18n/locale_settings.h"
 #include "runtime/rpc_transport.h"
-#include "sim_process.h"
 #include "state/app_router_provider.h"
 #include "state/auth_provider.h"
 #include "state/global_provider.h"
 #include "state/veiled_service_provider.h"
+#include "support/sim_session.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_icon.h"
 #include "ui/components/qn_modal.h"
@@ -52,7 +52,8 @@ public Q_SLOTS:
 class TestVeiledServicePage : public QObject {
     Q_OBJECT
 
-    SimProcess sim_;
+    test::SimSession session_;
+    SimProcess& sim_ = session_.sim();
     std::unique_ptr<QWidget> window_;
     UrlRecorder urls_;
 
@@ -104,13 +105,8 @@ class TestVeiledServicePage : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY2(!SimProcess::program().isEmpty(), "QUARNEL_SIM is not set");
         LocaleSettings::instance().setLocale(AppLocale::en);
-        QVERIFY(sim_.start({"--signed-in", "alice@quarnel.example"}));
-        QCoro::waitFor(RPCClient::instance().start(getRPCTransportCurrentPlatform()));
-        QCoro::waitFor(GlobalProvider::instance().init(QCoro::waitFor(RPCClient::instance().getServiceInfo())));
-        QVERIFY(!GlobalProvider::instance().preBootError);
-        QVERIFY(QCoro::waitFor(AuthProvider::instance().reloadUser()));
+        QVERIFY2(session_.start({"--signed-in", "alice@quarnel.example"}), qPrintable(session_.error()));
         AppRouterProvider::instance().navigateTo(AppRoute::veiledServices, true);
         for (const char* scheme : {"http", "https", "mailto"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls_, "open");
