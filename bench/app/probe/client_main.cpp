@@ -1,23 +1,11 @@
-// The client as the application's main builds it, plus the bench's probe:
+// The client as the application's main starts it, plus the bench's probe:
 // reports the first frame of a screen and runs the driver's commands.
-#include "client/rpc_client.h"
-#include "config/config.h"
 #include "i18n/locale_settings.h"
 #include "probe/probe_runner.h"
 #include "probe/probe_subject.h"
-#include "runtime/desktop/run_on_boot.h"
-#include "runtime/desktop/termination_signals.h"
-#include "runtime/logger.h"
-#include "state/app_router_provider.h"
-#include "state/auth_provider.h"
-#include "state/global_provider.h"
-#include "state/quarnel_preferences.h"
-#include "state/veiled_access_provider.h"
-#include "state/veiled_service_provider.h"
-#include "ui/components/app_theme.h"
-#include "ui/dialogs/url_opener.h"
 #include "ui/map/qn_map.h"
 #include "ui/screens/logs_dialog/logs_dialog.h"
+#include "ui/window/app_start.h"
 #include "ui/window/main_app.h"
 
 #include <QApplication>
@@ -68,25 +56,7 @@ private:
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromStdString(Config::productName()));
-    QApplication::setApplicationVersion(QString::fromStdString(Config::version()));
-    logger().i(QStringLiteral("Starting ") + QApplication::applicationName() + QStringLiteral(" ") +
-               QApplication::applicationVersion());
-
-    QuarnelPreferences::init();
-    const QString stored = QuarnelPreferences::storedLanguage();
-    LocaleSettings::instance().applyStartupLocale(stored.isEmpty() ? std::nullopt : std::optional<QString>(stored));
-    RunOnBoot::init();
-    applyAppTheme(app);
-    RPCClient::instance().setUrlOpener([](const QString& url) { return openUrl(url); });
-
-    auto* window = new MyApp;
-    GlobalProvider::instance();
-    AppRouterProvider::instance();
-    AuthProvider::instance();
-    VeiledAccessProvider::instance();
-    VeiledServiceProvider::instance();
-    QObject::connect(&TerminationSignals::install(), &TerminationSignals::requested, window, [window] { window->close(); });
+    MyApp* window = startApplication(app);
 
     ClientSubject subject(window);
     ProbeRunner runner(&subject, firstScreenArgument(QApplication::arguments()));
