@@ -13,8 +13,9 @@ function(quarnel_add_test name)
   endif()
   set(sanitizer "")
   if(QUARNEL_SANITIZE STREQUAL "thread")
-    # Qt's own event queue hands objects across threads in ways TSan cannot see.
-    set(sanitizer TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/tsan-qt.supp)
+    # Qt's own internals hand objects across threads in ways TSan cannot see;
+    # QProcess forks a multi-threaded test to start the simulator.
+    set(sanitizer TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/tsan-qt.supp:die_after_fork=0)
   endif()
   add_test(NAME ${name}
            COMMAND ${CMAKE_COMMAND} -E env --unset=QUARNEL_RPC_PATH ${sanitizer}
