@@ -170,7 +170,6 @@ void QNTopbar::openMenu() {
     if (menu_) menu_->close();
     menu_ = new AccountMenu(this);
     connect(menu_, &AccountMenu::chosen, this, &QNTopbar::itemChosen);
-    connect(menu_, &QObject::destroyed, this, [this] { menu_ = nullptr; });
     menu_->adjustSize();
     const QPoint anchor = mapToGlobal(QPoint(width() - 8, height()));
     menu_->move(anchor.x() - menu_->width(), anchor.y());

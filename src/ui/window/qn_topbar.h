@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -73,7 +74,8 @@ private:
     bool hidden_;
     QNButton* plan_ = nullptr;
     QNButton* account_ = nullptr;
-    AccountMenu* menu_ = nullptr;
+    // Cleared by Qt when the menu goes, also while the bar itself is being destroyed.
+    QPointer<AccountMenu> menu_;
 };
 
 }  // namespace quarnel
