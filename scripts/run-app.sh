@@ -16,14 +16,23 @@ sim_pid=""
 if [ -x "$sim" ]; then
   # The simulator refuses to start (exit 1) when a live service already listens.
   sim_log="$(mktemp)"
-  "$sim" --quiet > "$sim_log" < /dev/null &
+  sim_err="$(mktemp)"
+  "$sim" --quiet > "$sim_log" 2> "$sim_err" < /dev/null &
   sim_pid=$!
-  trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -f "$sim_log"' EXIT
+  trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -f "$sim_log" "$sim_err"' EXIT
   for _ in $(seq 1 100); do
     if grep -q '^READY' "$sim_log"; then echo "quarneld-sim is running."; break; fi
     if ! kill -0 "$sim_pid" 2>/dev/null; then
-      echo "A service already listens; using it."
       sim_pid=""
+      if grep -q 'already listens' "$sim_err"; then
+        echo "A service already listens; using it."
+      else
+        # Any other refusal (a socket path that is too long, say): the app
+        # would only retry in vain, so say why and stop.
+        echo "quarneld-sim could not start:" >&2
+        cat "$sim_err" >&2
+        exit 1
+      fi
       break
     fi
     sleep 0.1
