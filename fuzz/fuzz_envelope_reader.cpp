@@ -17,9 +17,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string_view>
-#include <unistd.h>
 
 using namespace quarnel;
 
@@ -58,17 +56,6 @@ void clientReadsEvent(const std::string& dataJson) {
 }
 
 }  // namespace
-
-// The readers log what they refuse on standard output; libFuzzer reports on
-// standard error, so the log can go.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-        ::dup2(null, 1);
-        ::close(null);
-    }
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

@@ -2,4 +2,4 @@
 # whole way through the envelope reader to what RPCClient makes of it.
 quarnel_add_fuzzer(fuzz_line_splitter ${CMAKE_CURRENT_LIST_DIR}/fuzz_line_splitter.cpp quarnel_runtime)
 quarnel_add_fuzzer(fuzz_utf16_decoder ${CMAKE_CURRENT_LIST_DIR}/fuzz_utf16_decoder.cpp quarnel_runtime)
-quarnel_add_fuzzer(fuzz_envelope_reader ${CMAKE_CURRENT_LIST_DIR}/fuzz_envelope_reader.cpp quarnel_client)
+quarnel_add_fuzzer(fuzz_envelope_reader "${CMAKE_CURRENT_LIST_DIR}/fuzz_envelope_reader.cpp;${CMAKE_CURRENT_LIST_DIR}/quiet_log.cpp" quarnel_client)
