@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QAbstractScrollArea>
-#include <QApplication>
-#include <QHash>
+#include <QList>
 #include <QPointer>
-#include <QScrollBar>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -35,79 +31,29 @@ void bindState(QObject* owner, const std::function<void()>& update, Sources*... 
 // Focus and scroll positions under a root, kept across a rebuild of its children.
 class ViewPlace {
 public:
-    explicit ViewPlace(QWidget* root) : root_(root) {
-        if (!root) return;
-        // The window's focus child counts too: while the window is inactive it
-        // is where focus returns.
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || !root->isAncestorOf(focus)) focus = root->window()->focusWidget();
-        if (focus && root->isAncestorOf(focus)) focusPath_ = pathOf(focus);
-        for (QAbstractScrollArea* area : root->findChildren<QAbstractScrollArea*>()) {
-            if (area->objectName().isEmpty()) continue;
-            scroll_.insert(pathOf(area).join(u'/'),
-                           {area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()});
-        }
-    }
+    explicit ViewPlace(QWidget* root);
 
     // Puts focus and scroll back on the widgets of the same names. Scroll
     // ranges are known only after layout, so positions are set again on the
     // next turn of the event loop.
-    void restore() const {
-        if (!root_) return;
-        if (!focusPath_.isEmpty()) {
-            if (QWidget* w = find(focusPath_); w && w->focusPolicy() != Qt::NoFocus) w->setFocus(Qt::OtherFocusReason);
-        }
-        applyScroll();
-        if (!scroll_.isEmpty()) {
-            QPointer<QWidget> root = root_;
-            const ViewPlace copy = *this;
-            QTimer::singleShot(0, root, [copy] { copy.applyScroll(); });
-        }
-    }
+    void restore() const;
 
     bool hadFocus() const { return !focusPath_.isEmpty(); }
 
 private:
     struct Scroll {
+        QStringList path;
         int x = 0;
         int y = 0;
     };
 
-    QStringList pathOf(QWidget* w) const {
-        QStringList path;
-        for (QWidget* p = w; p && p != root_; p = p->parentWidget())
-            if (!p->objectName().isEmpty()) path.prepend(p->objectName());
-        return path;
-    }
-
-    QWidget* find(const QStringList& path) const {
-        // The innermost named widget whose named ancestors match the path. The
-        // old widgets may still be there, hidden and waiting for deleteLater():
-        // the shown one wins.
-        const QString& leaf = path.last();
-        QWidget* hidden = nullptr;
-        for (QWidget* w : root_->findChildren<QWidget*>(leaf)) {
-            if (pathOf(w) != path) continue;
-            if (w->isVisibleTo(root_)) return w;
-            if (!hidden) hidden = w;
-        }
-        return hidden;
-    }
-
-    void applyScroll() const {
-        if (!root_) return;
-        for (auto it = scroll_.begin(); it != scroll_.end(); ++it) {
-            const QStringList path = it.key().split(u'/');
-            auto* area = qobject_cast<QAbstractScrollArea*>(find(path));
-            if (!area) continue;
-            area->horizontalScrollBar()->setValue(it->x);
-            area->verticalScrollBar()->setValue(it->y);
-        }
-    }
+    QStringList pathOf(QWidget* w) const;
+    QWidget* find(const QStringList& path) const;
+    void applyScroll() const;
 
     QPointer<QWidget> root_;
     QStringList focusPath_;
-    QHash<QString, Scroll> scroll_;
+    QList<Scroll> scroll_;
 };
 
 }  // namespace quarnel
