@@ -1,8 +1,8 @@
 // The whole path of one received line through the client: decoding, the
-// envelope reading both channels share, the result text of the procedure side
-// and the event text of the event side, and what RPCClient makes of those.
-// Every line is either read or refused with the errors the callers know,
-// never a crash or another exception.
+// envelope reading both channels share (the transport's line reader), the
+// result text of the procedure side, the log text of either side, and what
+// RPCClient makes of the envelope. Every line is either read or refused with
+// the errors the callers know, never a crash or another exception.
 //
 // Input: one leading byte, then the line. The byte's low bit picks the line's
 // form (0: UTF-8 text, 1: UTF-16LE bytes as on the wire, which can hold lone
@@ -12,9 +12,11 @@
 #include "errors/quarnel_api_exception.h"
 #include "errors/quarnel_sdk_exception.h"
 #include "errors/quarnel_service_error.h"
+#include "protocol/json_log_writer.h"
 #include "protocol/rpc_common.h"
 #include "runtime/utf16_decoder.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -29,10 +31,10 @@ void check(bool condition) {
 
 constexpr int kProcedures = int(RPCProcedureName::do_platform_user_signup) + 1;
 
-// What RPCClient does with a call's result text.
-void clientReadsResult(RPCProcedureName procedure, const std::string& result) {
+// What RPCClient does with a call's response.
+void clientReadsResult(RPCProcedureName procedure, const RPCResponseWrapper& envelope) {
     try {
-        const auto response = RPCClient::readResult(procedure, result);
+        const auto response = RPCClient::readResult(procedure, envelope);
         check(response != nullptr);
         (void)textForm(response->toJson());
         (void)dumpCompact(response->data);
@@ -47,11 +49,25 @@ void clientReadsResult(RPCProcedureName procedure, const std::string& result) {
     }
 }
 
-// What RPCClient does with an event's data text.
-void clientReadsEvent(const std::string& dataJson) {
+// What RPCClient does with an event's data.
+void clientReadsEvent(const nlohmann::ordered_json& data) {
     try {
-        if (const auto args = RPCClient::readRouteEvent(dataJson)) (void)args->toJson();
+        if (const auto args = RPCClient::readRouteEvent(data)) (void)args->toJson();
     } catch (const JsonTypeError&) {
+    }
+}
+
+// The log text of a message's data: within its budget, valid UTF-8, masked
+// or not; when nothing was cut, the unmasked text is the whole data as dumped.
+void logTextStaysBounded(const nlohmann::ordered_json& data) {
+    static constexpr std::array<std::string_view, 1> kMasked{"value"};
+    constexpr std::size_t kBudget = 256;
+    for (const bool masked : {false, true}) {
+        JsonLogWriter writer(kBudget, masked ? std::span<const std::string_view>(kMasked) : std::span<const std::string_view>(), "#");
+        writer.raw("{\"data\":").value(data).raw("}");
+        check(writer.text().size() <= kBudget);
+        check(QString::fromStdString(writer.text()).toStdString() == writer.text());
+        if (!masked && !writer.cut()) check(writer.text() == "{\"data\":" + dumpCompact(data) + "}");
     }
 }
 
@@ -72,23 +88,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         line = QString::fromUtf8(bytes, qsizetype(n));
     }
 
-    std::shared_ptr<const RPCResponseWrapper> message;
-    try {
-        message = readReceivedLine(line);
-    } catch (const RPCEnvelopeError&) {
-        return 0;
-    }
-    // The second channel gets the same reading.
-    check(readReceivedLine(line) == message);
+    const ReceivedEnvelope read = readReceivedLine(line);
+    check(read.response ? read.refusal.empty() : !read.refusal.empty());
+    if (!read.response) return 0;
+    const RPCResponseWrapper& message = *read.response;
 
-    if (message->type == RPCContentType::procedure) {
-        const std::string result = message->resultText();
+    logTextStaysBounded(message.data);
+    if (message.type == RPCContentType::procedure) {
+        const std::string result = message.resultText();
         const auto back = nlohmann::ordered_json::parse(result);
         check(back.is_object() && back.contains("data"));
-        check(back.contains("errorClass") == message->errorClass.has_value());
-        clientReadsResult(procedure, result);
+        check(back.contains("errorClass") == message.errorClass.has_value());
+        clientReadsResult(procedure, message);
     } else {
-        clientReadsEvent(dumpCompact(message->data));
+        clientReadsEvent(message.data);
     }
 
     // Byte input of the reader alone (no QString detour): the same verdict

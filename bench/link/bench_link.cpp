@@ -1,12 +1,15 @@
 // Service link throughput: one large response and many small round trips,
 // each next to the same bytes moved over raw sockets. Prints `name: value`.
+#include "client/rpc_client.h"
 #include "protocol/channel_desktop.h"
 #include "runtime/rpc_transport_windows.h"
 #include "support/await_task.h"
 #include "support/test_peer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -99,6 +102,26 @@ private:
     QByteArray bytes_;
 };
 
+// The longest time the owning thread's event loop went without turning while
+// `work` ran (1 ms timer ticks; what a window would show as a stall).
+template <typename Work>
+double longestStallMs(Work work) {
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    ticker.start(1);
+    work();
+    const qint64 now = clock.nsecsElapsed();
+    return std::max(longest, now - last) / 1e6;
+}
+
 // One response of 8 MiB on the wire (about 4 Mi UTF-16 code units).
 void largeResponse() {
     const int rounds = 5;
@@ -108,16 +131,17 @@ void largeResponse() {
 
     // Through transport and channel: the response envelope (what the client
     // layer reads), and the result text of invokeMethod (dumped once more).
-    std::vector<double> envelope, text;
+    std::vector<double> envelope, text, stall;
     {
         Link l;
         CannedResponse canned(payload);
         l.peer.startRawResponder([&](const QString& req) { return canned.answer(req); });
         for (int i = 0; i < rounds; ++i) {
             auto t0 = Clock::now();
-            const RPCResponseWrapper r = awaitTask(l.method.invoke("get_log", ordered_json::object()));
+            std::shared_ptr<const RPCResponseWrapper> r;
+            stall.push_back(longestStallMs([&] { r = awaitTask(l.method.invoke("get_log", ordered_json::object())); }));
             envelope.push_back(ms(Clock::now() - t0));
-            if (!r.data.is_object()) std::fprintf(stderr, "bad response\n");
+            if (!r->data.is_object()) std::fprintf(stderr, "bad response\n");
             t0 = Clock::now();
             const std::string result = awaitTask(l.method.invokeMethod("get_log", {{"json_data", "{}"}}));
             text.push_back(ms(Clock::now() - t0));
@@ -149,6 +173,7 @@ void largeResponse() {
     const double convert = direct(false);
     const double convertParse = direct(true);
     print("response_8mib_link_envelope_ms", median(envelope));
+    print("response_8mib_owner_thread_longest_stall_ms", median(stall));
     print("response_8mib_link_result_text_ms", median(text));
     print("response_8mib_direct_read_convert_ms", convert);
     print("response_8mib_direct_read_convert_parse_ms", convertParse);
@@ -156,11 +181,13 @@ void largeResponse() {
     print("response_8mib_envelope_over_direct_convert_ratio", median(envelope) / convert);
 }
 
-// Sequential small round trips (get_route) per second, channel and raw
-// sockets measured in alternating batches so both see the same load.
+// Sequential small round trips (get_route) per second: on the method
+// channel, through RPCClient (the whole stack: body, log lines, typed
+// result) and over raw sockets, in alternating batches so all see the same load.
 void roundTrips() {
     const int batch = 500, batches = 7;
-    const QByteArray routeData = R"({"route":{"id":3,"status":"ROUTE_ACTIVE"}})";
+    const QByteArray routeData =
+        R"({"route":{"id":3,"pu1":"10.0.0.1","pu2":"10.0.0.2","ps1":"10.0.0.3","ps2":"10.0.0.4","pr":"10.0.0.5","status":"ROUTE_ACTIVE","service":null}})";
 
     Link l;
     CannedResponse canned(routeData);
@@ -169,6 +196,21 @@ void roundTrips() {
     auto calls = [&l](int n) -> QCoro::Task<void> {
         const std::map<std::string, std::string> args{{"json_data", R"({"routeId":3})"}};
         for (int i = 0; i < n; ++i) co_await l.method.invokeMethod("get_route", args);
+    };
+
+    QTemporaryDir clientDir(quarnel::test::scratchRoot() + "/bench-XXXXXX");
+    const std::string clientBase = (clientDir.path() + "/quarneld").toStdString();
+    TestPeer clientPeer(clientBase);
+    RPCClient client;
+    awaitTask(client.start(std::make_unique<RPCTransportWindows>(clientBase)));
+    clientPeer.acceptClient();
+    CannedResponse clientCanned(routeData);
+    clientPeer.startRawResponder([&](const QString& req) { return clientCanned.answer(req); });
+    auto clientCalls = [&client](int n) -> QCoro::Task<void> {
+        for (int i = 0; i < n; ++i) {
+            const auto route = co_await client.getRoute(3);
+            if (!route || route->id != 3) std::abort();
+        }
     };
 
     // The same bytes over a raw socket pair in each direction, peer on its own thread.
@@ -192,19 +234,26 @@ void roundTrips() {
     };
 
     awaitTask(calls(50));
+    awaitTask(clientCalls(50));
     raw(50);
-    std::vector<double> linkRates, rawRates, ratios;
+    std::vector<double> linkRates, clientRates, rawRates, ratios, clientRatios;
     for (int b = 0; b < batches; ++b) {
         auto t0 = Clock::now();
         awaitTask(calls(batch));
         const double linkRate = batch / (ms(Clock::now() - t0) / 1000.0);
         t0 = Clock::now();
+        awaitTask(clientCalls(batch));
+        const double clientRate = batch / (ms(Clock::now() - t0) / 1000.0);
+        t0 = Clock::now();
         raw(batch);
         const double rawRate = batch / (ms(Clock::now() - t0) / 1000.0);
         linkRates.push_back(linkRate);
+        clientRates.push_back(clientRate);
         rawRates.push_back(rawRate);
         ratios.push_back(rawRate / linkRate);
+        clientRatios.push_back(rawRate / clientRate);
     }
+    awaitTask(client.stop());
     ::shutdown(up[0], SHUT_RDWR);
     service.join();
     for (int fd : {up[0], up[1], down[0], down[1]}) ::close(fd);
@@ -212,10 +261,9 @@ void roundTrips() {
     print("roundtrip_channel_per_s", median(linkRates));
     print("roundtrip_raw_per_s", median(rawRates));
     print("roundtrip_raw_over_channel_ratio", median(ratios));
+    print("roundtrip_client_per_s", median(clientRates));
+    print("roundtrip_raw_over_client_ratio", median(clientRatios));
 }
-
-// Round trips through RPCClient (get_route) belong here once the client layer
-// is built, measured the same way as roundTrips() above.
 
 }  // namespace
 

@@ -5,12 +5,14 @@
 #include "errors/quarnel_api_exception.h"
 #include "errors/quarnel_sdk_exception.h"
 #include "errors/quarnel_service_error.h"
+#include "protocol/json_log_writer.h"
 #include "runtime/logger.h"
 #include "runtime/rpc_transport_errors.h"
 
+#include <array>
 #include <exception>
-#include <map>
-#include <initializer_list>
+#include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -20,37 +22,17 @@ namespace {
 
 const QString kSparkle = QString::fromUtf8("\u2728 [RPCClient] ");
 
-// Replaces the values of the named members, at any depth, by the log mask.
-void maskMembers(Json& value, std::initializer_list<std::string_view> keys) {
-    if (value.is_object()) {
-        for (auto& [key, member] : value.items()) {
-            bool secret = false;
-            for (auto k : keys) secret = secret || key == k;
-            if (secret)
-                member = RPCClient::kLogMask;
-            else
-                maskMembers(member, keys);
-        }
-    } else if (value.is_array()) {
-        for (auto& element : value) maskMembers(element, keys);
-    }
-}
-
-QString maskedText(const std::string& text, std::initializer_list<std::string_view> keys) {
-    Json parsed = Json::parse(text, nullptr, false);
-    if (parsed.is_discarded()) return QString::fromLatin1(RPCClient::kLogMask);  // unreadable: show nothing of it
-    maskMembers(parsed, keys);
-    return QString::fromStdString(dumpCompact(parsed));
-}
-
 // Request bodies: neither the password nor the second-factor code is logged.
-QString maskedRequest(const std::string& body) {
-    return maskedText(body, {"password", "mfaResponse"});
-}
-
+constexpr std::array<std::string_view, 2> kRequestSecrets = {"password", "mfaResponse"};
 // Sign-in answers: the marker in "value" stands where a token would be.
-QString maskedSigninAnswer(const std::string& result) {
-    return maskedText(result, {"value"});
+constexpr std::array<std::string_view, 1> kSigninAnswerSecrets = {"value"};
+
+// The log text of a message's JSON (secrets masked, then cut to the budget)
+// and, when cut, a note of the whole message's length.
+QString logText(const JsonLogWriter& writer, const std::function<std::size_t()>& wholeBytes) {
+    std::string text = writer.text();
+    if (writer.cut()) text += "\u2026 (cut; the message has " + std::to_string(wholeBytes()) + " bytes)";
+    return QString::fromStdString(text);
 }
 
 bool answersWithSigninResult(RPCProcedureName procedure) {
@@ -134,19 +116,22 @@ QCoro::Task<void> RPCClient::retireLink() {
     if (transport) transport.release()->deleteLater();
 }
 
-std::optional<UserRouteEventArgs> RPCClient::readRouteEvent(const std::string& dataJson) {
-    const Json event = Json::parse(dataJson, nullptr, false);
+std::optional<UserRouteEventArgs> RPCClient::readRouteEvent(const Json& event) {
     if (!event.is_object()) return std::nullopt;
     const auto type = event.find("type");
     if (type == event.end() || *type != "UserRouteStatus") return std::nullopt;
     return UserRouteEventArgs::fromJson(event);
 }
 
-void RPCClient::handleEvent(const std::string& dataJson) {
-    logger().d(QString::fromUtf8("Received real-time event: ") + QString::fromStdString(dataJson));
+void RPCClient::handleEvent(const Json& data) {
+    JsonLogWriter text(kLogTextBytes, {}, kLogMask);
+    text.value(data);
+    // The whole length is not known without writing it all out.
+    logger().d(QString::fromUtf8("Received real-time event: ") + QString::fromStdString(text.text()) +
+               (text.cut() ? QString::fromUtf8("… (cut)") : QString()));
     std::optional<UserRouteEventArgs> args;
     try {
-        args = readRouteEvent(dataJson);
+        args = readRouteEvent(data);
     } catch (const std::exception& e) {
         logger().e(QString::fromUtf8("RPCClient: dropping route event: ") + QString::fromUtf8(e.what()));
         return;
@@ -164,34 +149,40 @@ void RPCClient::handleStreamDone() {
 
 QCoro::Task<std::unique_ptr<IProcedureResponse>> RPCClient::_makeRPCRequest(const IProcedureRequest& request) {
     const RPCProcedureName procedure = request.name();
-    const QString wire = QString::fromLatin1(toWire(procedure));
-    const std::string body = dumpCompact(request.toJson());
-    logger().d(kSparkle + QString::fromUtf8("invokeMethod<String>(") + wire + QString::fromUtf8(", { \"json_data\": ") +
-               maskedRequest(body) + QString::fromUtf8(" })"));
+    const char* wire = toWire(procedure);
+    Json body = request.toJson();
+    JsonLogWriter requestText(kLogTextBytes, kRequestSecrets, kLogMask);
+    requestText.value(body);
+    logger().d(kSparkle + QString::fromUtf8("invokeMethod<String>(") + QString::fromLatin1(wire) +
+               QString::fromUtf8(", { \"json_data\": ") + logText(requestText, [&] { return dumpCompact(body).size(); }) +
+               QString::fromUtf8(" })"));
 
     if (!channelMethod_) throw RPCLinkClosedError();
-    std::map<std::string, std::string> arguments;
-    arguments.emplace("json_data", body);
-    const std::string result = co_await channelMethod_->invokeMethod(wire.toStdString(), std::move(arguments));
+    // The envelope comes read (off this thread); it is neither written out
+    // nor parsed again here.
+    const std::shared_ptr<const RPCResponseWrapper> response = co_await channelMethod_->invoke(wire, std::move(body));
+    if (!response) throw GeneralError(QString::fromUtf8("RPCClient: jsonResponse is null"));
 
-    const QString logged = answersWithSigninResult(procedure) ? maskedSigninAnswer(result)
-                                                               : QString::fromStdString(result);
-    logger().d(kSparkle + wire + QString::fromUtf8(" ==> ") + logged);
-    co_return readResult(procedure, result);
+    // The log line shows the result text {"data":…,"errorClass":…} as far as it fits.
+    JsonLogWriter resultText(kLogTextBytes,
+                             answersWithSigninResult(procedure) ? std::span<const std::string_view>(kSigninAnswerSecrets)
+                                                                : std::span<const std::string_view>(),
+                             kLogMask);
+    resultText.raw("{\"data\":").value(response->data);
+    if (response->errorClass) resultText.raw(",\"errorClass\":\"").raw(toWire(*response->errorClass)).raw("\"");
+    resultText.raw("}");
+    logger().d(kSparkle + QString::fromLatin1(wire) + QString::fromUtf8(" ==> ") + logText(resultText, [&] { return response->lineBytes; }));
+    co_return readResult(procedure, *response);
 }
 
-std::unique_ptr<IProcedureResponse> RPCClient::readResult(RPCProcedureName procedure, const std::string& result) {
-    if (result.empty()) throw GeneralError(QString::fromUtf8("RPCClient: jsonResponse is null"));
-    // The channel wrote this text from a message it had read, so it parses;
-    // should it not, the caller still gets an error it knows.
-    const Json response = Json::parse(result, nullptr, false);
-    if (response.is_discarded()) throw GeneralError(QString::fromUtf8("RPCClient: the response is not readable JSON"));
-    const Json& data = strict::object(response, "data");
-    const auto errorClass = response.find("errorClass");
-    if (errorClass == response.end() || errorClass->is_null()) return parseRPCResponse(procedure, data);
-    const std::string errorClassName = errorClass->is_string() ? errorClass->get<std::string>() : std::string();
-    if (errorClassName == std::string_view("platform")) throw QuarnelAPIException::fromJson(data);
-    if (errorClassName == std::string_view("sdk")) throw QuarnelSDKException::fromJson(data);
+std::unique_ptr<IProcedureResponse> RPCClient::readResult(RPCProcedureName procedure, const RPCResponseWrapper& response) {
+    const Json& data = strict::requireObject(response.data, "data");
+    if (!response.errorClass) return parseRPCResponse(procedure, data);
+    switch (*response.errorClass) {
+    case RPCErrorClass::platform: throw QuarnelAPIException::fromJson(data);
+    case RPCErrorClass::sdk: throw QuarnelSDKException::fromJson(data);
+    case RPCErrorClass::generic: break;
+    }
     throw QuarnelServiceError::fromJson(data);
 }
 

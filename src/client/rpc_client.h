@@ -91,17 +91,19 @@ public:
     // the first suspension, so a temporary may be passed.
     QCoro::Task<std::unique_ptr<IProcedureResponse>> _makeRPCRequest(const IProcedureRequest& request);
 
-    // How a call's result text (see MethodChannelDesktop::invokeMethod)
-    // becomes its typed response: the response, or the error it carries
-    // raised as its type. Malformed text fails with GeneralError or
-    // JsonTypeError, never with another exception.
-    static std::unique_ptr<IProcedureResponse> readResult(RPCProcedureName procedure, const std::string& result);
-    // The route event in an event's data text, if it is one; none for any
-    // other event. A malformed route event fails with JsonTypeError.
-    static std::optional<UserRouteEventArgs> readRouteEvent(const std::string& dataJson);
+    // How a call's response envelope becomes its typed response: the
+    // response, or the error it carries raised as its type. A malformed body
+    // fails with GeneralError or JsonTypeError, never with another exception.
+    static std::unique_ptr<IProcedureResponse> readResult(RPCProcedureName procedure, const RPCResponseWrapper& response);
+    // The route event in an event's data, if it is one; none for any other
+    // event. A malformed route event fails with JsonTypeError.
+    static std::optional<UserRouteEventArgs> readRouteEvent(const Json& data);
 
     // Text replacing secrets in log lines.
     static constexpr const char* kLogMask = "******";
+    // Log lines show at most this many bytes of a message's JSON text,
+    // followed by a note of the whole length when cut.
+    static constexpr std::size_t kLogTextBytes = 4096;
 
 Q_SIGNALS:
     // One route status change; subscribers run synchronously in connection order.
@@ -115,7 +117,7 @@ private:
     template <typename R>
     QCoro::Task<R> call(const IProcedureRequest& request);
     QCoro::Task<QList<QuarnelNode>> nodeList(QuarnelNodeCompat type);
-    void handleEvent(const std::string& dataJson);
+    void handleEvent(const Json& data);
     void handleStreamDone();
     // Detaches from the current link and stops it in the background; the
     // returned task completes once it has stopped.

@@ -8,9 +8,31 @@ namespace quarnel {
 
 using nlohmann::ordered_json;
 
+namespace {
+
+// Both channels read lines the same way; setting it twice is harmless.
+void readEnvelopes(RPCTransport& transport) {
+    transport.setLineReader([](const QString& line) { return std::any(readReceivedLine(line)); });
+}
+
+// The envelope in a received message, or none (logged) when the line was refused.
+std::shared_ptr<const RPCResponseWrapper> envelopeIn(const std::any& message, const char* channel) {
+    const auto* received = std::any_cast<ReceivedEnvelope>(&message);
+    if (!received) {
+        logError(logger(), std::string(channel) + ": dropping a message that is not a read line");
+        return nullptr;
+    }
+    if (!received->response)
+        logError(logger(), std::string(channel) + ": dropping a malformed line: " + received->refusal);
+    return received->response;
+}
+
+}  // namespace
+
 MethodChannelDesktop::MethodChannelDesktop(RPCTransport& transport, QObject* parent)
     : QObject(parent), transport_(transport) {
-    transport_.onReceive(this, [this](const QString& line) { _handleResponse(line); });
+    readEnvelopes(transport_);
+    transport_.onReceive(this, [this](const std::any& message) { _handleResponse(message); });
     transport_.onDisconnectFromServer(this, [this] {
         linkClosed_ = true;
         failAllPending();
@@ -19,10 +41,10 @@ MethodChannelDesktop::MethodChannelDesktop(RPCTransport& transport, QObject* par
 
 MethodChannelDesktop::~MethodChannelDesktop() { failAllPending(); }
 
-QCoro::Task<RPCResponseWrapper> MethodChannelDesktop::invoke(std::string method, ordered_json data) {
+QCoro::Task<std::shared_ptr<const RPCResponseWrapper>> MethodChannelDesktop::invoke(std::string method, ordered_json data) {
     if (linkClosed_) throw RPCLinkClosedError();
     const RPCRequestWrapper request = RPCRequestWrapper::make(std::move(method), std::move(data));
-    OneShot<RPCResponseWrapper> slot;
+    OneShot<std::shared_ptr<const RPCResponseWrapper>> slot;
     pending_.emplace(request.reqId, slot);  // before anything is sent
     transport_.send(QString::fromStdString(request.serialize()));
     // Only the slot is used after the wait: the channel may be gone by then.
@@ -34,28 +56,22 @@ QCoro::Task<std::string> MethodChannelDesktop::invokeMethod(std::string method,
     const auto body = arguments.find("json_data");
     if (body == arguments.end()) throw std::invalid_argument("invokeMethod: arguments without \"json_data\"");
     ordered_json data = ordered_json::parse(body->second);
-    const RPCResponseWrapper response = co_await invoke(std::move(method), std::move(data));
-    co_return response.resultText();
+    const auto response = co_await invoke(std::move(method), std::move(data));
+    co_return response->resultText();
 }
 
-void MethodChannelDesktop::_handleResponse(const QString& line) {
-    std::shared_ptr<const RPCResponseWrapper> response;
-    try {
-        response = readReceivedLine(line);
-    } catch (const RPCEnvelopeError& e) {
-        logError(logger(), std::string("MethodChannelDesktop: dropping a malformed line: ") + e.what());
-        return;
-    }
-    if (response->type != RPCContentType::procedure) return;
+void MethodChannelDesktop::_handleResponse(const std::any& message) {
+    std::shared_ptr<const RPCResponseWrapper> response = envelopeIn(message, "MethodChannelDesktop");
+    if (!response || response->type != RPCContentType::procedure) return;
     const auto it = pending_.find(response->reqId);
     if (it == pending_.end()) {
         // Unknown, or answered already: a caller is completed at most once.
         logError(logger(), "MethodChannelDesktop: Cannot find completer for reqId " + response->reqId + ", ignoring");
         return;
     }
-    OneShot<RPCResponseWrapper> slot = it->second;
+    auto slot = it->second;
     pending_.erase(it);
-    slot.complete(*response);
+    slot.complete(std::move(response));
 }
 
 void MethodChannelDesktop::failAllPending() {
@@ -65,20 +81,15 @@ void MethodChannelDesktop::failAllPending() {
 }
 
 EventChannelDesktop::EventChannelDesktop(RPCTransport& transport, QObject* parent) : QObject(parent) {
-    transport.onReceive(this, [this](const QString& line) { _handleRawEvent(line); });
+    readEnvelopes(transport);
+    transport.onReceive(this, [this](const std::any& message) { _handleRawEvent(message); });
     transport.onDisconnectFromServer(this, [this] { closeStream(); });
 }
 
-void EventChannelDesktop::_handleRawEvent(const QString& line) {
-    std::shared_ptr<const RPCResponseWrapper> message;
-    try {
-        message = readReceivedLine(line);
-    } catch (const RPCEnvelopeError& e) {
-        logError(logger(), std::string("EventChannelDesktop: dropping a malformed line: ") + e.what());
-        return;
-    }
-    if (message->type != RPCContentType::event || stream_.done_) return;
-    Q_EMIT stream_.event(dumpCompact(message->data));
+void EventChannelDesktop::_handleRawEvent(const std::any& message) {
+    const std::shared_ptr<const RPCResponseWrapper> event = envelopeIn(message, "EventChannelDesktop");
+    if (!event || event->type != RPCContentType::event || stream_.done_) return;
+    Q_EMIT stream_.event(event->data);
 }
 
 void EventChannelDesktop::closeStream() {

@@ -17,6 +17,10 @@ namespace quarnel {
 // with a fresh reqId and completes the caller when the response with that
 // reqId arrives. The transport is not owned and must outlive the channel.
 //
+// Both channels set readReceivedLine as their transport's line reader, so a
+// line arrives read: the envelope is parsed once, on the reader thread, and
+// both channels look at that one reading.
+//
 // Error responses are not raised here: the caller gets the response as
 // received (errorClass and data) and turns it into its typed exception.
 // When the link ends, or the channel is destroyed, every call still waiting
@@ -33,17 +37,18 @@ public:
     // when it is missing, RPCLinkClosedError when the link ends first.
     QCoro::Task<std::string> invokeMethod(std::string method, std::map<std::string, std::string> arguments);
 
-    // The same call with the body as JSON and the response envelope as result.
-    QCoro::Task<RPCResponseWrapper> invoke(std::string method, nlohmann::ordered_json data);
+    // The same call with the body as JSON and the response envelope, as it
+    // was read, as result: nothing is written out and read again.
+    QCoro::Task<std::shared_ptr<const RPCResponseWrapper>> invoke(std::string method, nlohmann::ordered_json data);
 
     std::size_t pendingCount() const { return pending_.size(); }
 
 private:
-    void _handleResponse(const QString& line);
+    void _handleResponse(const std::any& message);
     void failAllPending();
 
     RPCTransport& transport_;
-    std::unordered_map<std::string, OneShot<RPCResponseWrapper>> pending_;
+    std::unordered_map<std::string, OneShot<std::shared_ptr<const RPCResponseWrapper>>> pending_;
     bool linkClosed_ = false;
 };
 
@@ -56,8 +61,8 @@ public:
     bool isDone() const { return done_; }
 
 Q_SIGNALS:
-    // The JSON text of one event's "data".
-    void event(const std::string& dataJson);
+    // One event's "data", as it was read.
+    void event(const nlohmann::ordered_json& data);
     void done();
 
 private:
@@ -75,7 +80,7 @@ public:
     RPCEventStream* receiveBroadcastStream() { return &stream_; }
 
 private:
-    void _handleRawEvent(const QString& line);
+    void _handleRawEvent(const std::any& message);
     void closeStream();
 
     RPCEventStream stream_;

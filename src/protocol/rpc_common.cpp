@@ -113,6 +113,7 @@ RPCResponseWrapper RPCResponseWrapper::deserialize(std::string_view line) {
     if (!j.is_object()) throw RPCEnvelopeError("not a JSON object");
 
     RPCResponseWrapper r;
+    r.lineBytes = line.size();
     const auto reqId = j.find("reqId");
     if (reqId == j.end() || !reqId->is_string()) throw RPCEnvelopeError("\"reqId\" is missing or not a string");
     r.reqId = reqId->get<std::string>();
@@ -147,29 +148,20 @@ std::string RPCResponseWrapper::resultText() const {
     return out;
 }
 
-std::shared_ptr<const RPCResponseWrapper> readReceivedLine(const QString& line) {
-    // The kept copy shares the line's buffer, so an equal data pointer means
-    // the very same line, never a new one at a reused address.
-    struct Last {
-        QString line;
-        std::shared_ptr<const RPCResponseWrapper> reading;
-        std::string error;
-    };
-    thread_local Last last;
-    if (last.line.isNull() || last.line.constData() != line.constData() || last.line.size() != line.size()) {
-        last = Last{line, nullptr, {}};
-        try {
-            // Converting to UTF-8 would quietly replace a lone surrogate.
-            if (!QStringView(line).isValidUtf16()) throw RPCEnvelopeError("not valid UTF-16 text (a lone surrogate)");
-            last.reading = std::make_shared<const RPCResponseWrapper>(RPCResponseWrapper::deserialize(line.toStdString()));
-        } catch (const RPCEnvelopeError& e) {
-            last.error = e.what();
-        } catch (const std::bad_alloc&) {
-            last.error = "too large to read";
-        }
+ReceivedEnvelope readReceivedLine(const QString& line) {
+    ReceivedEnvelope out;
+    try {
+        // Converting to UTF-8 would quietly replace a lone surrogate.
+        if (!QStringView(line).isValidUtf16()) throw RPCEnvelopeError("not valid UTF-16 text (a lone surrogate)");
+        out.response = std::make_shared<const RPCResponseWrapper>(RPCResponseWrapper::deserialize(line.toStdString()));
+    } catch (const RPCEnvelopeError& e) {
+        out.refusal = e.what();
+    } catch (const std::bad_alloc&) {
+        out.refusal = "too large to read";
+    } catch (const std::exception&) {
+        out.refusal = "not readable";
     }
-    if (!last.reading) throw RPCEnvelopeError(last.error);
-    return last.reading;
+    return out;
 }
 
 }  // namespace quarnel

@@ -65,6 +65,9 @@ struct RPCResponseWrapper {
     std::string reqId;
     nlohmann::ordered_json data;
     std::optional<RPCErrorClass> errorClass;
+    // Length of the text it was read from, in UTF-8 bytes (for log lines
+    // that show only part of it).
+    std::size_t lineBytes = 0;
 
     // Parses one received line (UTF-8). Throws RPCEnvelopeError when it is not
     // readable JSON (see parseReceivedJson), not an object, "reqId" is missing
@@ -76,11 +79,17 @@ struct RPCResponseWrapper {
     std::string resultText() const;
 };
 
-// Reads one line as the transport delivered it. Both channels receive the
-// same line object; the last line's reading (or failure) is kept, so a line
-// is decoded and parsed once however many channels look at it.
-// Throws RPCEnvelopeError like RPCResponseWrapper::deserialize, and for text
-// that is not valid UTF-16 (a lone surrogate).
-std::shared_ptr<const RPCResponseWrapper> readReceivedLine(const QString& line);
+// One received line as the transport's reader thread read it: the envelope,
+// or why the line was refused. Both channels get the same reading.
+struct ReceivedEnvelope {
+    std::shared_ptr<const RPCResponseWrapper> response;  // none when refused
+    std::string refusal;                                 // names no text of the line
+};
+
+// Reads one received line; the line reader the channels set on their
+// transport, so it runs on the reader thread and touches nothing shared.
+// Refuses what RPCResponseWrapper::deserialize refuses, text that is not
+// valid UTF-16 (a lone surrogate) and a line too large to read; never throws.
+ReceivedEnvelope readReceivedLine(const QString& line);
 
 }  // namespace quarnel

@@ -6,18 +6,29 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <any>
 #include <functional>
 #include <memory>
 
 namespace quarnel {
 
-// Carries lines of text to and from the service: start, stop, send a line,
-// be called for every received line, be told once when the service goes away.
+// Carries messages to and from the service: start, stop, send a line, be
+// called for every received message, be told once when the service goes away.
+//
+// Received bytes are decoded, cut into lines and read on the reader thread:
+// the line reader turns each line into the message the handlers get, so a
+// large message costs the owning thread nothing but its delivery. Without a
+// line reader the message is the line itself (a QString).
 // All handlers run on the thread that owns the transport (the UI thread).
 class RPCTransport : public QObject {
     Q_OBJECT
 public:
-    using ReceiveHandler = std::function<void(const QString& line)>;
+    // Runs on the reader thread, once per line, in arrival order: it must use
+    // nothing but its argument (no state shared with any other thread).
+    using LineReader = std::function<std::any(const QString& line)>;
+    // Every handler gets the same message object; it is not kept after the
+    // handlers have run.
+    using ReceiveHandler = std::function<void(const std::any& message)>;
     using DisconnectHandler = std::function<void()>;
 
     using QObject::QObject;
@@ -33,6 +44,10 @@ public:
 
     // Queues one message (without line end) for the writer; returns at once.
     virtual void send(const QString& text) = 0;
+
+    // Sets the line reader. Only before start(): the reader thread takes its
+    // own copy when it is started.
+    virtual void setLineReader(LineReader reader) = 0;
 
     // Adds a receive handler owned by `receiver`. One handler per receiver: a
     // second registration for the same receiver is ignored (a null receiver

@@ -7,6 +7,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <typeinfo>
@@ -26,7 +27,7 @@ struct ThreadCommand {
 struct ThreadEvent {
     enum Kind { Started, Error, Ready, Recv, Stop } kind;
     std::intptr_t handle = 0;
-    QString chunk;
+    std::any message;  // Recv: one received line as the line reader made it
 };
 
 struct PipeThread {
@@ -50,7 +51,7 @@ constexpr std::size_t kReadSize = 1024;
 constexpr auto kReadyPause = std::chrono::milliseconds(50);
 
 // Posts one event to the owner; the owner drains its queue when woken, so one
-// wake-up may carry many chunks.
+// wake-up may carry many messages.
 void post(RPCTransportWindows* owner, PipeThread& t, ThreadEvent event) {
     if (t.outbox.push(std::move(event))) QMetaObject::invokeMethod(owner, "drainEvents", Qt::QueuedConnection);
 }
@@ -116,8 +117,28 @@ RPCTransportWindows::~RPCTransportWindows() {
 }
 
 void RPCTransportWindows::spawnPipeThreadRead() {
-    threads_[0] = spawnPipeThread(this, "pipeRX", [this](PipeThread& t) {
+    // The thread owns its copies of the reader and the splitter.
+    threads_[0] = spawnPipeThread(this, "pipeRX", [this, reader = lineReader_, maxUnits = maxLineUnits_](PipeThread& t) {
         Utf16LeDecoder decoder;
+        LineSplitter splitter(maxUnits);
+        const auto onLine = [&](const QString& line) {
+            if (!reader) {
+                post(this, t, {ThreadEvent::Recv, 0, std::any(line)});
+                return;
+            }
+            // An exception must not end this thread, and with it the process:
+            // the line is dropped, naming none of its text.
+            try {
+                post(this, t, {ThreadEvent::Recv, 0, reader(line)});
+            } catch (const std::exception& e) {
+                logError(threadLogger(), std::string("RPCTransportWindows: the line reader failed on a line (") +
+                                             typeid(e).name() + ")");
+            }
+        };
+        const auto onOverlong = [maxUnits] {
+            logError(threadLogger(), "RPCTransportWindows: skipping a received line longer than " +
+                                         std::to_string(maxUnits) + " UTF-16 code units");
+        };
         char buffer[kReadSize];
         for (;;) {
             const std::size_t got = t.endpoint->read(buffer, kReadSize);
@@ -128,8 +149,7 @@ void RPCTransportWindows::spawnPipeThreadRead() {
                 post(this, t, {ThreadEvent::Stop, 0, {}});
                 return;
             }
-            QString text = decoder.decode(buffer, got);
-            if (!text.isEmpty()) post(this, t, {ThreadEvent::Recv, 0, std::move(text)});
+            splitter.feed(decoder.decode(buffer, got), onLine, onOverlong);
         }
     });
 }
@@ -196,6 +216,14 @@ void RPCTransportWindows::send(const QString& text) {
     threads_[1]->inbox.push({ThreadCommand::Send, {}, text});
 }
 
+void RPCTransportWindows::setLineReader(LineReader reader) {
+    if (state_ != State::Created) {
+        logError(logger(), "RPCTransportWindows: the line reader is set before start(), ignoring");
+        return;
+    }
+    lineReader_ = std::move(reader);
+}
+
 void RPCTransportWindows::onReceive(QObject* receiver, ReceiveHandler handler) {
     // Handlers without a receiver cannot be told apart; each is added.
     if (receiver)
@@ -257,7 +285,7 @@ void RPCTransportWindows::handleEvent(int which, ThreadEvent event) {
         }
         return;
     case ThreadEvent::Recv:
-        if (!stopRequested_ && (state_ == State::Starting || state_ == State::Running)) deliverChunk(event.chunk);
+        if (!stopRequested_ && (state_ == State::Starting || state_ == State::Running)) deliver(event.message);
         return;
     case ThreadEvent::Stop:
         if (state_ == State::Starting)
@@ -269,38 +297,28 @@ void RPCTransportWindows::handleEvent(int which, ThreadEvent event) {
 }
 
 void RPCTransportWindows::setMaxLineUnits(qsizetype units) {
-    if (state_ == State::Created) splitter_ = LineSplitter(units);
+    if (state_ == State::Created) maxLineUnits_ = std::max<qsizetype>(units, 1);
 }
 
-void RPCTransportWindows::deliverChunk(const QString& chunk) {
-    std::vector<QString> lines;
-    splitter_.feed(
-        chunk, [&lines](const QString& line) { lines.push_back(line); },
-        [this] {
-            logError(logger(), "RPCTransportWindows: skipping a received line longer than " +
-                                   std::to_string(splitter_.maxLineUnits()) + " UTF-16 code units");
-        });
+void RPCTransportWindows::deliver(const std::any& message) {
+    bool any = false;
+    for (const auto& h : receiveHandlers_) any = any || h.alive();
+    if (!any) logError(logger(), "RPCTransportWindows: onReceive is not yet called");
+    // A handler may add handlers or stop the transport: walk a copy.
+    const std::vector<Handler> handlers = receiveHandlers_;
     QPointer<RPCTransportWindows> self(this);
-    for (const QString& line : lines) {
-        bool any = false;
-        for (const auto& h : receiveHandlers_) any = any || h.alive();
-        if (!any) logError(logger(), "RPCTransportWindows: onReceive is not yet called");
-        // A handler may add handlers or stop the transport: walk a copy.
-        const std::vector<Handler> handlers = receiveHandlers_;
-        for (const auto& h : handlers) {
-            if (!h.alive()) continue;
-            // This runs from the event loop: a failing handler must not take
-            // the process with it. Handlers report their own failures; this
-            // is the last guard, and it names no text of the line.
-            try {
-                h.onLine(line);
-            } catch (const std::exception& e) {
-                logError(logger(), std::string("RPCTransportWindows: a receive handler failed on a line (") +
-                                       typeid(e).name() + ")");
-            }
-            if (!self) return;
+    for (const auto& h : handlers) {
+        if (!h.alive()) continue;
+        // This runs from the event loop: a failing handler must not take
+        // the process with it. Handlers report their own failures; this
+        // is the last guard, and it names no text of the line.
+        try {
+            h.onLine(message);
+        } catch (const std::exception& e) {
+            logError(logger(), std::string("RPCTransportWindows: a receive handler failed on a line (") +
+                                   typeid(e).name() + ")");
         }
-        if (stopRequested_) return;
+        if (!self || stopRequested_) return;
     }
 }
 

@@ -21,8 +21,9 @@ struct ThreadEvent;
 }
 
 // The pipe transport: one reader and one writer I/O thread, each owning one
-// endpoint (see PipeEndpoint for the platform part). The threads talk to the
-// owning thread by messages only.
+// endpoint (see PipeEndpoint for the platform part). The reader decodes, cuts
+// lines and runs the line reader; the threads talk to the owning thread by
+// messages only.
 class RPCTransportWindows : public RPCTransport {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ public:
     QCoro::Task<void> start() override;
     QCoro::Task<void> stop() override;
     void send(const QString& text) override;
+    void setLineReader(LineReader reader) override;
     void onReceive(QObject* receiver, ReceiveHandler handler) override;
     void onDisconnectFromServer(QObject* receiver, DisconnectHandler handler) override;
 
@@ -58,7 +60,7 @@ private:
     // nothing; the events themselves travel in the threads' queues.
     Q_INVOKABLE void drainEvents();
     void handleEvent(int which, detail::ThreadEvent event);
-    void deliverChunk(const QString& chunk);
+    void deliver(const std::any& message);
     void failStart();
     void runStopSequence();
     void shutDownThreads();
@@ -69,7 +71,8 @@ private:
     State state_ = State::Created;
     std::vector<Handler> receiveHandlers_;
     std::vector<Handler> disconnectHandlers_;
-    LineSplitter splitter_;
+    LineReader lineReader_;
+    qsizetype maxLineUnits_ = LineSplitter::kDefaultMaxLineUnits;
     std::array<std::unique_ptr<detail::PipeThread>, 2> threads_;  // reader, writer
     std::array<std::optional<std::intptr_t>, 2> started_;
     std::array<bool, 2> ready_{false, false};

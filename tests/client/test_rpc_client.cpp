@@ -330,6 +330,58 @@ void TestRPCClient::secretsNeverReachTheLog() {
     QCOMPARE(log.count(QString::fromUtf8("[D]  \u2728 [RPCClient] get_route ==> {\"data\":{\"route\":null}}")), 1);
 }
 
+// A large answer is logged as far as the budget goes, with its whole length;
+// the caller still gets all of it. Masking comes first, so a secret at the
+// cut shows no part of itself.
+void TestRPCClient::largeMessagesAreLoggedCutAfterMasking() {
+    const std::string content(200000, 'x');
+    // Puts the token of a sign-in answer just across the cut of the log text:
+    // {"data":{"pad":"…","value":"  starts at byte 4096 - 3.
+    const std::string pad(RPCClient::kLogTextBytes - 29, 'p');
+    Service s;
+    QVERIFY(s.start([&](const Json& request) -> std::optional<Reply> {
+        const std::string name = request["procedure"].get<std::string>();
+        if (name == "get_log") return Reply{Json{{"content", content}, {"platform", "linux"}}, {}};
+        if (name == "do_platform_user_login") return Reply{Json{{"pad", pad}, {"value", "session-marker"}}, {}};
+        return Reply{cannedData(name), {}};
+    }));
+    // The length of the answer line as the peer writes it (reqIds are 36 characters).
+    const auto lineBytes = [](const Json& data) {
+        return Json{{"reqId", std::string(36, '0')}, {"type", "procedure"}, {"data", data}}.dump().size();
+    };
+    LogCapture log;
+
+    QCOMPARE(awaitTask(s.client.getServiceLog()).content.size(), qsizetype(content.size()));
+    const QStringList logLines = log.linesContaining(QString::fromUtf8("\u2728 [RPCClient] get_log ==> "));
+    QCOMPARE(logLines.size(), 1);
+    const QString note = QString::fromUtf8("\u2026 (cut; the message has %1 bytes)")
+                             .arg(lineBytes(Json{{"content", content}, {"platform", "linux"}}));
+    QVERIFY2(logLines[0].endsWith(note), qPrintable(logLines[0].right(80)));
+    const QString shown = logLines[0].section(QStringLiteral(" ==> "), 1);
+    QCOMPARE(shown.size(), qsizetype(RPCClient::kLogTextBytes) + note.size());
+    QVERIFY(shown.startsWith(QStringLiteral("{\"data\":{\"content\":\"xxxx")));
+
+    awaitTask(s.client.userSignin("ann@example.org", "hunter2"));
+    const QStringList signin = log.linesContaining(QString::fromUtf8("\u2728 [RPCClient] do_platform_user_login ==> "));
+    QCOMPARE(signin.size(), 1);
+    QVERIFY2(signin[0].contains(QString::fromStdString(pad + "\",\"value\":\"**")), qPrintable(signin[0].right(80)));
+    QVERIFY(!signin[0].contains("\"value\":\"s"));
+    QVERIFY(!log.text().contains("session-marker"));
+
+    // An event: the same budget, and the route event still arrives.
+    QStringList events;
+    QObject subscriber;
+    connect(&s.client, &RPCClient::userRouteStatusEvent, &subscriber,
+            [&](const UserRouteEventArgs& a) { events << QString::number(a.routeId); });
+    sendEvent(*s.peer, QStringLiteral(R"({"type":"UserRouteStatus","routeId":6,"status":"ROUTE_ACTIVE","note":"%1"})")
+                           .arg(QString(100000, u'n')));
+    QTRY_COMPARE(events, QStringList{"6"});
+    const QStringList eventLines = log.linesContaining("Received real-time event: ");
+    QCOMPARE(eventLines.size(), 1);
+    QVERIFY(eventLines[0].endsWith(QString::fromUtf8("\u2026 (cut)")));
+    QVERIFY(eventLines[0].size() < int(RPCClient::kLogTextBytes) + 100);
+}
+
 void TestRPCClient::routeEventsArePublishedToSubscribersInOrder() {
     Service s;
     QVERIFY(s.start());

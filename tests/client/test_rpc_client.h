@@ -12,6 +12,7 @@ private Q_SLOTS:
     void errorResponsesRaiseTheirTypes_data();
     void errorResponsesRaiseTheirTypes();
     void secretsNeverReachTheLog();
+    void largeMessagesAreLoggedCutAfterMasking();
     void routeEventsArePublishedToSubscribersInOrder();
     void unreadableLinesAreDroppedAndTheLinkGoesOn_data();
     void unreadableLinesAreDroppedAndTheLinkGoesOn();

@@ -15,7 +15,7 @@ using quarnel::test::awaitTask;
 using quarnel::test::LogCapture;
 using quarnel::test::TestPeer;
 
-Q_DECLARE_METATYPE(std::string)
+Q_DECLARE_METATYPE(nlohmann::ordered_json)
 
 namespace {
 
@@ -101,18 +101,20 @@ private Q_SLOTS:
         QTest::newRow("missing type") << R"({"reqId":"r","data":{}})" << false << "";
         QTest::newRow("unknown errorClass") << R"({"reqId":"r","type":"procedure","data":{},"errorClass":"fatal"})" << false << "";
         QTest::newRow("errorClass not a string") << R"({"reqId":"r","type":"procedure","data":{},"errorClass":1})" << false << "";
+        QTest::newRow("lone surrogate") << QStringLiteral(R"({"reqId":"r","type":"event","data":")") + QChar(0xDC00) + "\"}"
+                                        << false << "";
     }
+    // As the transport's reader thread reads a line: the envelope, or a refusal.
     void responseReading() {
         QFETCH(QString, line);
         QFETCH(bool, valid);
         QFETCH(QString, result);
-        try {
-            const auto r = RPCResponseWrapper::deserialize(line.toStdString());
-            QVERIFY(valid);
-            QCOMPARE(QString::fromStdString(r.resultText()), result);
-        } catch (const RPCEnvelopeError&) {
-            QVERIFY(!valid);
-        }
+        const ReceivedEnvelope read = readReceivedLine(line);
+        QCOMPARE(read.response != nullptr, valid);
+        QCOMPARE(read.refusal.empty(), valid);
+        if (!valid) return;
+        QCOMPARE(QString::fromStdString(read.response->resultText()), result);
+        QCOMPARE(read.response->lineBytes, size_t(line.toUtf8().size()));
     }
 
     void responsesInReverseOrderCompleteTheirOwnCalls() {
@@ -151,19 +153,19 @@ private Q_SLOTS:
             return {reply, std::exchange(held, QString())};
         });
         constexpr int kCalls = 40;
-        std::vector<Outcome<RPCResponseWrapper>> outcomes(kCalls);
+        std::vector<Outcome<std::shared_ptr<const RPCResponseWrapper>>> outcomes(kCalls);
         std::vector<QCoro::Task<void>> tasks;
         for (int i = 0; i < kCalls; ++i)
             tasks.push_back(track(c.method.invoke("get_route", ordered_json{{"routeId", i}}), outcomes[i]));
         QTRY_VERIFY(std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o.done; }));
-        for (int i = 0; i < kCalls; ++i) QCOMPARE(outcomes[i].value->data["routeId"].get<int>(), i);
+        for (int i = 0; i < kCalls; ++i) QCOMPARE((*outcomes[i].value)->data["routeId"].get<int>(), i);
     }
 
     void unknownAndRepeatedReqIdsAreLoggedAndIgnored() {
         Channels c;
         QVERIFY(c.start());
         LogCapture log;
-        Outcome<RPCResponseWrapper> call;
+        Outcome<std::shared_ptr<const RPCResponseWrapper>> call;
         auto t = track(c.method.invoke("get_service_info", ordered_json::object()), call);
         const std::string id = c.nextRequest()["reqId"];
         c.respond("no-such-call", R"("data":{})");
@@ -172,7 +174,7 @@ private Q_SLOTS:
         QTRY_COMPARE(log.count("[E]  MethodChannelDesktop: Cannot find completer for reqId " + QString::fromStdString(id) + ", ignoring"), 1);
         QCOMPARE(log.count("[E]  MethodChannelDesktop: Cannot find completer for reqId no-such-call, ignoring"), 1);
         QTRY_VERIFY(call.done);
-        QCOMPARE(call.value->data["n"].get<int>(), 1);
+        QCOMPARE((*call.value)->data["n"].get<int>(), 1);
     }
 
     void eventsReachEveryListenerAndNotTheProcedureSide() {
@@ -180,8 +182,8 @@ private Q_SLOTS:
         QVERIFY(c.start());
         RPCEventStream* stream = c.events.receiveBroadcastStream();
         QStringList a, b;
-        connect(stream, &RPCEventStream::event, this, [&](const std::string& e) { a << QString::fromStdString(e); });
-        connect(stream, &RPCEventStream::event, this, [&](const std::string& e) { b << QString::fromStdString(e); });
+        connect(stream, &RPCEventStream::event, this, [&](const ordered_json& e) { a << QString::fromStdString(e.dump()); });
+        connect(stream, &RPCEventStream::event, this, [&](const ordered_json& e) { b << QString::fromStdString(e.dump()); });
         LogCapture log;
         c.peer.sendLine(R"({"reqId":"","type":"event","data":{"type":"UserRouteStatus","routeId":4,"status":"ROUTE_ACTIVE"}})");
         const QStringList expected{R"({"type":"UserRouteStatus","routeId":4,"status":"ROUTE_ACTIVE"})"};

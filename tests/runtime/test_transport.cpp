@@ -7,10 +7,12 @@
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
+#include <any>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace quarnel;
@@ -18,6 +20,9 @@ using quarnel::test::LogCapture;
 using quarnel::test::TestPeer;
 
 namespace {
+
+// A received message without a line reader: the line itself.
+QString lineIn(const std::any& message) { return std::any_cast<QString>(message); }
 
 int entriesIn(const char* dir) { return int(QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()); }
 int threadCount() { return entriesIn("/proc/self/task"); }
@@ -44,7 +49,7 @@ struct Link {
     int disconnects = 0;
 
     Link() {
-        transport.onReceive(&owner, [this](const QString& line) { lines << line; });
+        transport.onReceive(&owner, [this](const std::any& m) { lines << lineIn(m); });
         transport.onDisconnectFromServer(&owner, [this] { ++disconnects; });
     }
 
@@ -341,10 +346,10 @@ private Q_SLOTS:
         QStringList calls;
         QObject first, second;
         auto* gone = new QObject;
-        link.transport.onReceive(&second, [&](const QString& l) { calls << "second:" + l; });
-        link.transport.onReceive(&first, [&](const QString& l) { calls << "first:" + l; });
-        link.transport.onReceive(&second, [&](const QString& l) { calls << "second again:" + l; });
-        link.transport.onReceive(gone, [&](const QString& l) { calls << "gone:" + l; });
+        link.transport.onReceive(&second, [&](const std::any& m) { calls << "second:" + lineIn(m); });
+        link.transport.onReceive(&first, [&](const std::any& m) { calls << "first:" + lineIn(m); });
+        link.transport.onReceive(&second, [&](const std::any& m) { calls << "second again:" + lineIn(m); });
+        link.transport.onReceive(gone, [&](const std::any& m) { calls << "gone:" + lineIn(m); });
         delete gone;
         int firstDisconnects = 0;
         link.transport.onDisconnectFromServer(&first, [&] { firstDisconnects += 100; });
@@ -365,12 +370,83 @@ private Q_SLOTS:
         auto transport = getRPCTransportCurrentPlatform();
         QStringList lines;
         QObject owner;
-        transport->onReceive(&owner, [&](const QString& l) { lines << l; });
+        transport->onReceive(&owner, [&](const std::any& m) { lines << lineIn(m); });
         quarnel::test::awaitTask(transport->start());
         qunsetenv("QUARNEL_RPC_PATH");
         QVERIFY(peer.acceptClient());
         peer.sendLine("hello");
         QTRY_COMPARE(lines, QStringList{"hello"});
+    }
+
+    // Lines are read on the reader thread, in order; every handler gets the
+    // very same reading, so a line is read once however many handlers look.
+    void lineReaderRunsOnTheReaderThreadOncePerLine() {
+        struct Reading {
+            QString line;
+            std::thread::id thread;
+        };
+        QTemporaryDir dir(quarnel::test::scratchRoot() + "/link-XXXXXX");
+        const std::string base = (dir.path() + "/quarneld").toStdString();
+        TestPeer peer(base);
+        RPCTransportWindows transport(base);
+        transport.setLineReader([](const QString& line) { return std::any(Reading{line, std::this_thread::get_id()}); });
+        QList<Reading> readings;
+        QList<const Reading*> seenFirst, seenSecond;
+        QObject first, second;
+        transport.onReceive(&first, [&](const std::any& m) {
+            readings << std::any_cast<const Reading&>(m);
+            seenFirst << &std::any_cast<const Reading&>(m);
+        });
+        transport.onReceive(&second, [&](const std::any& m) { seenSecond << &std::any_cast<const Reading&>(m); });
+        quarnel::test::awaitTask(transport.start());
+        QVERIFY(peer.acceptClient());
+        const QString big = QString(300000, u'b');
+        QVERIFY(peer.sendRaw(TestPeer::wire("one") + TestPeer::wire(big) + TestPeer::wire("three")));
+        QTRY_COMPARE(readings.size(), 3);
+        QCOMPARE(readings[0].line, "one");
+        QCOMPARE(readings[1].line, big);
+        QCOMPARE(readings[2].line, "three");
+        for (const Reading& r : readings) {
+            QVERIFY(r.thread != std::this_thread::get_id());
+            QCOMPARE(r.thread, readings[0].thread);
+        }
+        // Both handlers of a message run before the next message: within one
+        // message an equal address is the same object, not a copy.
+        QCOMPARE(seenSecond, seenFirst);
+    }
+
+    // A reader that throws costs its line only: logged without the line's
+    // text, and the link goes on.
+    void failingLineReaderDropsOnlyItsLine() {
+        Link link;
+        TestPeer peer(link.base);
+        QStringList lines;
+        QObject owner;
+        link.transport.setLineReader([](const QString& line) -> std::any {
+            if (line.startsWith("bad")) throw std::runtime_error("unreadable");
+            return line;
+        });
+        LogCapture log;
+        QVERIFY(link.start(peer));
+        QVERIFY(peer.sendLine("bad s3cret"));
+        QVERIFY(peer.sendLine("good"));
+        QTRY_COMPARE(link.lines, QStringList{"good"});
+        QCOMPARE(log.count("[E]  RPCTransportWindows: the line reader failed on a line ("), 1);
+        QVERIFY(!log.text().contains("s3cret"));
+        QCOMPARE(link.transport.state(), RPCTransportWindows::State::Running);
+    }
+
+    // The reader thread takes its copy at start(): a later reader would not
+    // be used, so it is refused where it is set.
+    void lineReaderSetAfterStartIsRefused() {
+        Link link;
+        TestPeer peer(link.base);
+        QVERIFY(link.start(peer));
+        LogCapture log;
+        link.transport.setLineReader([](const QString&) { return std::any(42); });
+        QCOMPARE(log.count("[E]  RPCTransportWindows: the line reader is set before start(), ignoring"), 1);
+        QVERIFY(peer.sendLine("plain"));
+        QTRY_COMPARE(link.lines, QStringList{"plain"});
     }
 
     void destroyingARunningTransportEndsItsThreads() {
