@@ -53,6 +53,7 @@ QCoro::Task<void> QuarnelApplication::boot(AppShell* element) {
             co_await AuthProvider::instance().init(std::nullopt);
             AppRouterProvider::instance().navigateTo(AppRoute::signin);
         }
+        Q_EMIT booted();
         co_return;
     } catch (const std::exception& e) {
         failure = e.what();

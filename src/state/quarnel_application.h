@@ -33,6 +33,10 @@ public:
 
     static QString cannotConnectText();
 
+Q_SIGNALS:
+    // A boot reached the service and chose the sign-in or the privacy screen.
+    void booted();
+
 private:
     QuarnelApplication();
 

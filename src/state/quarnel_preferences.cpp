@@ -35,4 +35,13 @@ void QuarnelPreferences::setKillSwitch(bool value) { store().setValue(key("kill_
 bool QuarnelPreferences::getAutoReconnect() { return store().value(key("auto_reconnect"), false).toBool(); }
 void QuarnelPreferences::setAutoReconnect(bool value) { store().setValue(key("auto_reconnect"), value); }
 
+bool QuarnelPreferences::getKeepRunningInTray() { return store().value(key("keep_running_in_tray"), false).toBool(); }
+void QuarnelPreferences::setKeepRunningInTray(bool value) { store().setValue(key("keep_running_in_tray"), value); }
+
+bool QuarnelPreferences::getStartMinimised() { return store().value(key("start_minimised"), false).toBool(); }
+void QuarnelPreferences::setStartMinimised(bool value) { store().setValue(key("start_minimised"), value); }
+
+bool QuarnelPreferences::getConnectAtStart() { return store().value(key("connect_at_start"), false).toBool(); }
+void QuarnelPreferences::setConnectAtStart(bool value) { store().setValue(key("connect_at_start"), value); }
+
 }  // namespace quarnel

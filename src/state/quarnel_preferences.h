@@ -23,6 +23,17 @@ public:
     static void setKillSwitch(bool value);
     static bool getAutoReconnect();
     static void setAutoReconnect(bool value);
+
+    // Start-up behaviour, all off when absent.
+    // Closing the window leaves the application running in the tray.
+    static bool getKeepRunningInTray();
+    static void setKeepRunningInTray(bool value);
+    // The window stays hidden at start; the tray shows it.
+    static bool getStartMinimised();
+    static void setStartMinimised(bool value);
+    // After the first boot, a signed-in user with no live privacy route is connected.
+    static bool getConnectAtStart();
+    static void setConnectAtStart(bool value);
 };
 
 }  // namespace quarnel

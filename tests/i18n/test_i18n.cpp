@@ -351,15 +351,15 @@ private Q_SLOTS:
     void everyLocaleHoldsTheWholeCatalogue() {
         const QStringList keys = catalogue::keys();
         const QHash<QString, QString> english = catalogue::table(AppLocale::en);
-        QCOMPARE(keys.size(), 164);
-        QCOMPARE(TranslationSections::keyCount, 164);
-        QCOMPARE(english.size(), 164);
-        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 164);
+        QCOMPARE(keys.size(), 170);
+        QCOMPARE(TranslationSections::keyCount, 170);
+        QCOMPARE(english.size(), 170);
+        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 170);
 
         for (AppLocale locale : kAppLocales) {
             const QHash<QString, QString> table = catalogue::table(locale);
             const QByteArray code = languageCode(locale).toLatin1();
-            QCOMPARE(table.size(), 164);
+            QCOMPARE(table.size(), 170);
             for (const QString& key : keys) {
                 const QByteArray where = code + ' ' + key.toLatin1();
                 QVERIFY2(table.contains(key), where.constData());
@@ -388,12 +388,12 @@ private Q_SLOTS:
         }
         QCOMPARE(sectionOrder, QStringList({"common", "app", "report_a_bug", "error", "status", "landing_page",
                                             "veiled_access", "veiled_services", "my_account", "settings",
-                                            "no_translate"}));
+                                            "tray", "no_translate"}));
         const QMap<QString, int> expected{
             {"common", 29}, {"app", 10}, {"report_a_bug", 3}, {"error", 19}, {"status", 6},
             {"status.notification", 3}, {"landing_page", 12}, {"landing_page.mfa", 4}, {"landing_page.sso", 6},
             {"veiled_access", 12}, {"veiled_access.status_info", 3}, {"veiled_access.advanced", 15},
-            {"veiled_services", 18}, {"my_account", 5}, {"settings", 4}, {"settings.port", 4}, {"no_translate", 11}};
+            {"veiled_services", 18}, {"my_account", 5}, {"settings", 7}, {"settings.port", 4}, {"tray", 3}, {"no_translate", 11}};
         QCOMPARE(perSection, expected);
         QCOMPARE(templates, 16);
     }

@@ -6,6 +6,7 @@
 #include "runtime/logger.h"
 #include "state/auth_provider.h"
 #include "state/detach.h"
+#include "state/quarnel_preferences.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_modal.h"
@@ -41,6 +42,8 @@ QLabel* inkLabel(const QString& text, qreal size, QFont::Weight weight, QWidget*
     return label;
 }
 
+bool g_trayAvailable = false;
+
 QString versionText() {
     const auto& version = AuthProvider::instance().currentVersion;
     return t().common.version_version(version ? version->version : QStringLiteral("..."));
@@ -63,9 +66,35 @@ void QNCheckBox::setText(const QString& text) {
     updateGeometry();
 }
 
+void QNCheckBox::setWordWrap(bool on) {
+    wordWrap_ = on;
+    QSizePolicy policy = sizePolicy();
+    if (on) {
+        policy.setHorizontalPolicy(QSizePolicy::Preferred);
+        policy.setVerticalPolicy(QSizePolicy::Preferred);
+    }
+    policy.setHeightForWidth(on);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+QRect QNCheckBox::textRect(int width) const { return {kBox + 13, 0, std::max(1, width - kBox - 13), height()}; }
+
+int QNCheckBox::heightForWidth(int width) const {
+    if (!wordWrap_) return sizeHint().height();
+    const QFontMetrics fm(font());
+    const QRect rect = textRect(width);
+    const int textHeight = fm.boundingRect(QRect(0, 0, rect.width(), 100000), Qt::TextWordWrap, text()).height();
+    return std::max(kBox + 8, textHeight + 8);
+}
+
 QSize QNCheckBox::sizeHint() const {
     const QFontMetrics fm(font());
-    return {kBox + 12 + fm.horizontalAdvance(text()) + 4, std::max(kBox + 8, fm.height() + 8)};
+    const QSize natural{kBox + 12 + fm.horizontalAdvance(text()) + 4, std::max(kBox + 8, fm.height() + 8)};
+    if (!wordWrap_) return natural;
+    // Wrapping: as wide as the layout allows, as tall as the text then needs.
+    const int width = std::min(natural.width(), 276);
+    return {width, heightForWidth(width)};
 }
 
 bool QNCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
@@ -93,8 +122,8 @@ void QNCheckBox::paintEvent(QPaintEvent*) {
     }
     p.setPen(colors::ink);
     p.setFont(font());
-    p.drawText(QRectF(box.right() + 12, 0, width() - box.right() - 12, height()), Qt::AlignVCenter | Qt::AlignLeft,
-               text());
+    const int flags = Qt::AlignVCenter | Qt::AlignLeft | (wordWrap_ ? Qt::TextWordWrap : 0);
+    p.drawText(QRectF(box.right() + 12, 0, width() - box.right() - 12, height()), flags, text());
 }
 
 // ---- SettingsContent ----
@@ -124,9 +153,14 @@ SDKConfig SettingsContent::toggledDebug(const SDKConfig& config) {
     return copy;
 }
 
+void SettingsContent::setTrayAvailable(bool available) { g_trayAvailable = available; }
+bool SettingsContent::trayAvailable() { return g_trayAvailable; }
+
 SettingsContent::SettingsContent(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("settingsContent"));
-    setFixedSize(kWidth, kHeight);
+    // As tall as the start-up switches need, at least the standard box.
+    setFixedWidth(kWidth);
+    setMinimumHeight(kHeight);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 0, 20, 20);
     column->setSpacing(0);
@@ -166,6 +200,24 @@ SettingsContent::SettingsContent(QWidget* parent) : QWidget(parent) {
     column->addWidget(changePort_, 0, Qt::AlignLeft);
     column->addWidget(Spacing::vertical(20));
 
+    // Start-up behaviour: stored at once, read at the next close or start.
+    const auto preferenceBox = [this, column](const char* name, void (*store)(bool)) {
+        auto* box = new QNCheckBox(QString(), this);
+        box->setObjectName(QLatin1String(name));
+        box->setWordWrap(true);
+        connect(box, &QCheckBox::clicked, this, [store](bool checked) { store(checked); });
+        column->addWidget(box);
+        return box;
+    };
+    keepInTray_ = preferenceBox("keepRunningInTray", &QuarnelPreferences::setKeepRunningInTray);
+    column->addWidget(Spacing::vertical(8));
+    startMinimised_ = preferenceBox("startMinimised", &QuarnelPreferences::setStartMinimised);
+    // Hidden in a window without a tray: there would be no way back to it.
+    startMinimised_->setVisible(g_trayAvailable);
+    column->addWidget(Spacing::vertical(8));
+    connectAtStart_ = preferenceBox("connectAtStart", &QuarnelPreferences::setConnectAtStart);
+    column->addWidget(Spacing::vertical(20));
+
     version_ = inkLabel(QString(), 14, QFont::Normal, this);
     version_->setObjectName(QStringLiteral("settingsVersion"));
     column->addWidget(version_);
@@ -181,6 +233,12 @@ void SettingsContent::refresh() {
     launch_->setChecked(launchAtStartup);
     debug_->setChecked(sdkConfig.logLevel == SDKLogLevel::Debug);
     port_->setText(QStringLiteral("Connection port: ") + portText(sdkConfig.sdkNodePort));
+    keepInTray_->setText(t().settings.keep_running_in_the_tray_when_the_window_is_closed);
+    keepInTray_->setChecked(QuarnelPreferences::getKeepRunningInTray());
+    startMinimised_->setText(t().settings.start_minimised_to_the_tray);
+    startMinimised_->setChecked(QuarnelPreferences::getStartMinimised());
+    connectAtStart_->setText(t().settings.connect_when_the_application_starts);
+    connectAtStart_->setChecked(QuarnelPreferences::getConnectAtStart());
     version_->setText(versionText());
 }
 

@@ -19,15 +19,24 @@ public:
     explicit QNCheckBox(const QString& text, QWidget* parent = nullptr);
     // Replaces QAbstractButton::setText: no mnemonic, the accessible name follows.
     void setText(const QString& text);
+    // A long text wraps onto more lines within the width the layout gives.
+    void setWordWrap(bool on);
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return wordWrap_; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+
+private:
+    QRect textRect(int width) const;
+    bool wordWrap_ = false;
 };
 
 // The settings dialog's body: launch at startup, the service's debug log, its
-// connection port and the application's version.
+// connection port, the start-up behaviour (tray, minimised, connect) and the
+// application's version.
 class SettingsContent : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +44,11 @@ public:
     static constexpr int kHeight = 381;
 
     explicit SettingsContent(QWidget* parent = nullptr);
+
+    // Whether the desktop has a system tray: "Start minimised to the tray"
+    // is offered only then. Set once at start.
+    static void setTrayAvailable(bool available);
+    static bool trayAvailable();
 
     bool launchAtStartup = false;
     SDKConfig sdkConfig{.logLevel = SDKLogLevel::None, .sdkNodePort = std::nullopt};
@@ -52,6 +66,9 @@ public:
     QNCheckBox* launchAtStartupBox() const { return launch_; }
     QNCheckBox* debugLogBox() const { return debug_; }
     QNButton* changePortButton() const { return changePort_; }
+    QNCheckBox* keepRunningInTrayBox() const { return keepInTray_; }
+    QNCheckBox* startMinimisedBox() const { return startMinimised_; }
+    QNCheckBox* connectAtStartBox() const { return connectAtStart_; }
     bool isLoaded() const { return loaded_; }
 
 Q_SIGNALS:
@@ -71,6 +88,9 @@ private:
     QNCheckBox* debug_;
     QLabel* port_;
     QNButton* changePort_;
+    QNCheckBox* keepInTray_;
+    QNCheckBox* startMinimised_;
+    QNCheckBox* connectAtStart_;
     QLabel* version_;
     bool loadStarted_ = false;
     bool loaded_ = false;

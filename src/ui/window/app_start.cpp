@@ -8,15 +8,21 @@
 #include "runtime/logger.h"
 #include "state/app_router_provider.h"
 #include "state/auth_provider.h"
+#include "state/connect_at_start.h"
 #include "state/global_provider.h"
 #include "state/quarnel_preferences.h"
 #include "state/veiled_access_provider.h"
 #include "state/veiled_service_provider.h"
 #include "ui/components/app_theme.h"
+#include "ui/dialogs/settings_dialog.h"
 #include "ui/dialogs/url_opener.h"
+#include "ui/dialogs/widget_view_context.h"
 #include "ui/window/main_app.h"
+#include "ui/window/quarnel_tray.h"
 
 #include <QApplication>
+
+#include <memory>
 
 namespace quarnel {
 
@@ -32,6 +38,9 @@ MyApp* startApplication(QApplication& app) {
     RunOnBoot::init();
     applyAppTheme(app);
     RPCClient::instance().setUrlOpener([](const QString& url) { return openUrl(url); });
+    // The process ends through the close sequence only, also when the window
+    // is hidden in the tray.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     auto* window = new MyApp;
     // The state objects exist before any view reads them, in this order.
@@ -41,13 +50,35 @@ MyApp* startApplication(QApplication& app) {
     VeiledAccessProvider::instance();
     VeiledServiceProvider::instance();
 
-    // SIGTERM and SIGINT close like the window's close button: routes are
-    // asked to stop and the link ends before the process does.
+    const bool desktopTray = QuarnelTray::desktopHasTray();
+    if (!desktopTray) logger().i("The desktop has no system tray; closing the window quits");
+    auto* tray = new QuarnelTray(window, desktopTray, window);
+    SettingsContent::setTrayAvailable(desktopTray);
+    window->desktop()->setCloseHidesWindow([tray] { return tray->closeHidesWindow(); });
+    // Alerts of the start-up connection go to the window like the button's.
+    new ConnectAtStart(std::make_unique<WidgetViewContext>(window), window);
+
+    // SIGTERM and SIGINT quit like the tray's Quit: routes are asked to stop
+    // and the link ends before the process does, also from the tray.
     QObject::connect(&TerminationSignals::install(), &TerminationSignals::requested, window, [window](int number) {
         logger().i(QStringLiteral("Closing on signal %1").arg(number));
-        window->close();
+        window->desktop()->quit();
     });
     return window;
+}
+
+QuarnelTray* trayOf(MyApp* window) { return window->findChild<QuarnelTray*>(QString(), Qt::FindDirectChildrenOnly); }
+
+void showAtStart(MyApp* window) {
+    const QuarnelTray* tray = trayOf(window);
+    if (tray && tray->startsHidden()) {
+        logger().i("Starting minimised to the tray");
+        window->mainApp()->startBoot();
+        return;
+    }
+    window->show();
+    window->activateWindow();
+    window->raise();
 }
 
 }  // namespace quarnel

@@ -5,11 +5,21 @@ class QApplication;
 namespace quarnel {
 
 class MyApp;
+class QuarnelTray;
 
 // Everything the application does before its window is shown: names and
 // version, preferences and the stored language, launch at startup, theme,
-// the state objects in their order, the window, and closing on SIGTERM and
-// SIGINT like the window's close button. The caller shows the window.
+// the state objects in their order, the window with its tray icon, connecting
+// at start when asked, and closing on SIGTERM and SIGINT like the tray's
+// Quit. The caller shows the window (showAtStart).
 MyApp* startApplication(QApplication& app);
+
+// The window's tray (built by startApplication; without a desktop tray it
+// shows nothing).
+QuarnelTray* trayOf(MyApp* window);
+
+// Shows the window, or, when the user asked to start minimised and the
+// desktop has a tray, boots with the window hidden.
+void showAtStart(MyApp* window);
 
 }  // namespace quarnel

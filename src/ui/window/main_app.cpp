@@ -55,6 +55,10 @@ MainApp::MainApp(QWidget* parent)
 
 void MainApp::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    startBoot();
+}
+
+void MainApp::startBoot() {
     if (booted_) return;
     booted_ = true;
     detach(QuarnelApplication::instance().boot(this), "boot");
@@ -229,7 +233,14 @@ bool MainAppOnDesktop::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Close:
         // The close button asks; the sequence below decides.
         event->ignore();
-        if (!closing_) detach(closeSequence(), "close");
+        if (closing_) return true;
+        if (closeHides_ && closeHides_()) {
+            // Routes stay as they are; the tray shows the window again.
+            logger().i("Window hidden; the application keeps running in the tray");
+            window()->hide();
+            return true;
+        }
+        quit();
         return true;
     case QEvent::WindowStateChange: {
         const bool maximized = window()->isMaximized();
@@ -242,6 +253,10 @@ bool MainAppOnDesktop::eventFilter(QObject* watched, QEvent* event) {
     default: break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MainAppOnDesktop::quit() {
+    if (!closing_) detach(closeSequence(), "close");
 }
 
 QCoro::Task<void> MainAppOnDesktop::closeSequence() {
@@ -287,5 +302,12 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
 }
 
 MainApp* MyApp::mainApp() const { return desktop_->mainApp(); }
+
+void MyApp::bringToFront() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
 
 }  // namespace quarnel

@@ -37,6 +37,10 @@ public:
     void onTopbarItem(QNTopbarItem item);
     QCoro::Task<void> signOut();
 
+    // Boots once: on the first showing, or earlier when the window starts
+    // hidden in the tray.
+    void startBoot();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -68,6 +72,8 @@ class MainAppOnDesktop : public QWidget {
     Q_OBJECT
 public:
     using ExitFunction = std::function<void(int code)>;
+    // Asked on every close request: true when closing only hides the window.
+    using CloseHidesWindow = std::function<bool()>;
 
     static constexpr std::chrono::milliseconds kCloseDelay{200};
     // Longest wait for the link to stop before the process ends anyway.
@@ -78,9 +84,13 @@ public:
     MainApp* mainApp() const { return app_; }
     // Replaces QCoreApplication::exit (tests).
     void setExitFunction(ExitFunction exit) { exit_ = std::move(exit); }
+    void setCloseHidesWindow(CloseHidesWindow rule) { closeHides_ = std::move(rule); }
     bool isClosing() const { return closing_; }
 
     QCoro::Task<void> closeSequence();
+    // Runs the close sequence whatever the close button would do (the tray's
+    // Quit, a termination signal, a quit request from another start).
+    void quit();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,6 +98,7 @@ protected:
 private:
     MainApp* app_;
     ExitFunction exit_;
+    CloseHidesWindow closeHides_;
     bool closing_ = false;
     bool wasMaximized_ = false;
 };
@@ -102,6 +113,10 @@ public:
     explicit MyApp(QWidget* parent = nullptr);
     MainAppOnDesktop* desktop() const { return desktop_; }
     MainApp* mainApp() const;
+
+    // Shows the window (also when hidden in the tray or minimised), raises it
+    // and asks for the focus.
+    void bringToFront();
 
 private:
     MainAppOnDesktop* desktop_;

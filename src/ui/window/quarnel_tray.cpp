@@ -1,0 +1,120 @@
+#include "ui/window/quarnel_tray.h"
+
+#include "i18n/locale_settings.h"
+#include "runtime/logger.h"
+#include "state/detach.h"
+#include "state/global_provider.h"
+#include "state/quarnel_preferences.h"
+#include "state/veiled_access_provider.h"
+#include "ui/components/state_binding.h"
+#include "ui/dialogs/widget_view_context.h"
+#include "ui/window/main_app.h"
+#include "ui/window/tray_icon.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace quarnel {
+
+namespace {
+
+// Alerts of the tray's Connect go to the window's alert bar, and, while the
+// window is hidden, also to a tray message, where the user is looking.
+class TrayViewContext : public WidgetViewContext {
+public:
+    TrayViewContext(QWidget* window, QuarnelTray* tray) : WidgetViewContext(window), tray_(tray) {}
+
+    void showAlert(const QString& message) override {
+        WidgetViewContext::showAlert(message);
+        QWidget* window = widget();
+        if (tray_ && tray_->icon() && (!window || !window->isVisible()))
+            tray_->icon()->showMessage(QStringLiteral("Quarnel Orlix"), message, QSystemTrayIcon::Warning);
+    }
+
+private:
+    QPointer<QuarnelTray> tray_;
+};
+
+}  // namespace
+
+bool QuarnelTray::desktopHasTray() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+QuarnelTray::QuarnelTray(MyApp* window, bool systemTray, QObject* parent)
+    : QObject(parent), window_(window), systemTray_(systemTray), context_(new TrayViewContext(window, this)) {
+    setObjectName(QStringLiteral("quarnelTray"));
+    menu_ = new QMenu;
+    menu_->setObjectName(QStringLiteral("trayMenu"));
+    status_ = menu_->addAction(QString());
+    status_->setObjectName(QStringLiteral("trayStatus"));
+    status_->setEnabled(false);
+    menu_->addSeparator();
+    connect_ = menu_->addAction(QString(), this, &QuarnelTray::connectOrDisconnect);
+    connect_->setObjectName(QStringLiteral("trayConnect"));
+    show_ = menu_->addAction(QString(), this, &QuarnelTray::showWindow);
+    show_->setObjectName(QStringLiteral("trayShow"));
+    menu_->addSeparator();
+    quit_ = menu_->addAction(QString(), this, &QuarnelTray::quit);
+    quit_->setObjectName(QStringLiteral("trayQuit"));
+
+    if (systemTray_) {
+        icon_ = new QSystemTrayIcon(this);
+        icon_->setContextMenu(menu_);
+        connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) showWindow();
+        });
+    }
+
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &QuarnelTray::refresh);
+    bindState(this, [this] { refresh(); }, &AppRouterProvider::instance(), &AuthProvider::instance(),
+              &GlobalProvider::instance(), &VeiledAccessProvider::instance());
+    if (icon_) icon_->show();
+}
+
+QuarnelTray::~QuarnelTray() { delete menu_; }
+
+TrayFacts QuarnelTray::currentFacts() {
+    return {
+        .route = AppRouterProvider::instance().route,
+        .preBootError = GlobalProvider::instance().preBootError,
+        .auth = AuthProvider::instance().status,
+        .status = VeiledAccessProvider::instance().status(),
+    };
+}
+
+void QuarnelTray::refresh() {
+    const TrayMenuView view = trayMenuView(currentFacts());
+    status_->setText(view.statusLine);
+    connect_->setText(view.connectLabel);
+    connect_->setEnabled(view.connectEnabled);
+    show_->setText(view.showLabel);
+    quit_->setText(view.quitLabel);
+    toolTip_ = view.toolTip;
+    const bool iconChanged = !iconDrawn_ || view.icon != iconState_;
+    iconState_ = view.icon;
+    iconDrawn_ = true;
+    if (!icon_) return;
+    icon_->setToolTip(toolTip_);
+    if (iconChanged) icon_->setIcon(trayIcon(iconState_));
+}
+
+bool QuarnelTray::closeHidesWindow() const { return systemTray_ && QuarnelPreferences::getKeepRunningInTray(); }
+
+bool QuarnelTray::startsHidden() const { return systemTray_ && QuarnelPreferences::getStartMinimised(); }
+
+void QuarnelTray::showWindow() {
+    if (window_) window_->bringToFront();
+}
+
+void QuarnelTray::connectOrDisconnect() {
+    // The entry may have been chosen just before it was disabled.
+    if (!trayMenuView(currentFacts()).connectEnabled) return;
+    detach(VeiledAccessProvider::instance().connectOrDisconnect(context_.get()), "tray connect or disconnect");
+}
+
+void QuarnelTray::quit() {
+    logger().i("Quit from the tray");
+    if (window_) window_->desktop()->quit();
+}
+
+}  // namespace quarnel
