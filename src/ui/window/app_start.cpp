@@ -52,9 +52,8 @@ MyApp* startApplication(QApplication& app) {
 
     const bool desktopTray = QuarnelTray::desktopHasTray();
     if (!desktopTray) logger().i("The desktop has no system tray; closing the window quits");
-    auto* tray = new QuarnelTray(window, desktopTray, window);
+    new QuarnelTray(window, desktopTray, window);
     SettingsContent::setTrayAvailable(desktopTray);
-    window->desktop()->setCloseHidesWindow([tray] { return tray->closeHidesWindow(); });
     // Alerts of the start-up connection go to the window like the button's.
     new ConnectAtStart(std::make_unique<WidgetViewContext>(window), window);
 

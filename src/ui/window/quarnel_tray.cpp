@@ -65,13 +65,20 @@ QuarnelTray::QuarnelTray(MyApp* window, bool systemTray, QObject* parent)
         });
     }
 
+    if (window) desktop_ = window->desktop();
+    if (desktop_) desktop_->setCloseHidesWindow([this] { return closeHidesWindow(); });
+
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &QuarnelTray::refresh);
     bindState(this, [this] { refresh(); }, &AppRouterProvider::instance(), &AuthProvider::instance(),
               &GlobalProvider::instance(), &VeiledAccessProvider::instance());
     if (icon_) icon_->show();
 }
 
-QuarnelTray::~QuarnelTray() { delete menu_; }
+QuarnelTray::~QuarnelTray() {
+    // The window's parts may be gone already when the window deletes its children.
+    if (desktop_) desktop_->setCloseHidesWindow({});
+    delete menu_;
+}
 
 TrayFacts QuarnelTray::currentFacts() {
     return {
@@ -93,9 +100,12 @@ void QuarnelTray::refresh() {
     const bool iconChanged = !iconDrawn_ || view.icon != iconState_;
     iconState_ = view.icon;
     iconDrawn_ = true;
-    if (!icon_) return;
-    icon_->setToolTip(toolTip_);
-    if (iconChanged) icon_->setIcon(trayIcon(iconState_));
+    if (iconChanged) {
+        const QIcon picture = trayIcon(iconState_);
+        status_->setIcon(picture);
+        if (icon_) icon_->setIcon(picture);
+    }
+    if (icon_) icon_->setToolTip(toolTip_);
 }
 
 bool QuarnelTray::closeHidesWindow() const { return systemTray_ && QuarnelPreferences::getKeepRunningInTray(); }
@@ -114,7 +124,7 @@ void QuarnelTray::connectOrDisconnect() {
 
 void QuarnelTray::quit() {
     logger().i("Quit from the tray");
-    if (window_) window_->desktop()->quit();
+    if (desktop_) desktop_->quit();
 }
 
 }  // namespace quarnel

@@ -13,6 +13,7 @@ class QSystemTrayIcon;
 
 namespace quarnel {
 
+class MainAppOnDesktop;
 class MyApp;
 class ViewContext;
 
@@ -20,7 +21,8 @@ class ViewContext;
 // (the privacy screen's own operation), Show window and Quit (the window's
 // close sequence). With `systemTray` false (the desktop has no tray) the
 // menu is still built, so it can be driven, but nothing is shown and the
-// window closes and starts as it always did.
+// window closes and starts as it always did. While it lives it decides
+// whether the window's close button only hides the window.
 class QuarnelTray : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +61,7 @@ private:
     void refresh();
 
     QPointer<MyApp> window_;
+    QPointer<MainAppOnDesktop> desktop_;
     bool systemTray_;
     std::unique_ptr<ViewContext> context_;
     QMenu* menu_;

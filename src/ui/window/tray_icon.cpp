@@ -52,7 +52,12 @@ QPixmap trayIconPixmap(TrayIconState state, int size) {
 
 QIcon trayIcon(TrayIconState state) {
     QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64}) icon.addPixmap(trayIconPixmap(state, size));
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        const QPixmap pixmap = trayIconPixmap(state, size);
+        icon.addPixmap(pixmap);
+        // Also in the menu's status line, which is no entry: keep its colour.
+        icon.addPixmap(pixmap, QIcon::Disabled);
+    }
     return icon;
 }
 
