@@ -20,6 +20,7 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/settings_dialog.h"
+#include "ui/window/app_start.h"
 #include "ui/window/main_app.h"
 #include "ui/window/quarnel_tray.h"
 #include "ui/window/tray_icon.h"
@@ -74,6 +75,14 @@ class TestTray : public QObject {
     // A fresh window and tray, booted against the simulator as at a real
     // start (the state objects reset as by a reboot).
     bool openWindow(bool systemTray) {
+        createWindow(systemTray);
+        window_->show();
+        return QTest::qWaitForWindowExposed(window_) && booted();
+    }
+    bool booted() {
+        return QTest::qWaitFor([this] { return route() != AppRoute::loading; }, 10000);
+    }
+    void createWindow(bool systemTray) {
         closeWindow();
         RPCClient::instance().reset();
         GlobalProvider::instance().reset();
@@ -84,8 +93,6 @@ class TestTray : public QObject {
         window_ = new MyApp;
         window_->desktop()->setExitFunction([this](int code) { exitCodes_ << code; });
         tray_ = new QuarnelTray(window_, systemTray, window_);
-        window_->show();
-        return QTest::qWaitForWindowExposed(window_) && QTest::qWaitFor([this] { return route() != AppRoute::loading; }, 10000);
     }
     void closeWindow() {
         if (window_ && !window_->desktop()->isClosing()) delete window_;
@@ -349,6 +356,33 @@ private Q_SLOTS:
         window_->showMinimized();
         tray_->showAction()->trigger();
         QTRY_VERIFY(!window_->isMinimized());
+    }
+
+    // Starting minimised boots with the window hidden, but only where a tray
+    // can bring it back; without one the window shows as always.
+    void startMinimisedOnlyWithATray_data() {
+        QTest::addColumn<bool>("systemTray");
+        QTest::addColumn<bool>("startMinimised");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("tray, switch on") << true << true << true;
+        QTest::newRow("tray, switch off") << true << false << false;
+        QTest::newRow("no tray, switch on") << false << true << false;
+    }
+    void startMinimisedOnlyWithATray() {
+        QFETCH(bool, systemTray);
+        QFETCH(bool, startMinimised);
+        QFETCH(bool, hidden);
+        QuarnelPreferences::setStartMinimised(startMinimised);
+        createWindow(systemTray);
+        QCOMPARE(trayOf(window_), tray_.data());
+        showAtStart(window_);
+        QVERIFY(booted());
+        QCOMPARE(route(), AppRoute::veiledAccess);
+        QCOMPARE(window_->isVisible(), !hidden);
+        QCOMPARE(tray_->statusAction()->text(), QStringLiteral("Status: Disconnected"));
+        tray_->showAction()->trigger();
+        QVERIFY(window_->isVisible());
+        QuarnelPreferences::setStartMinimised(false);
     }
 
     // Closing only hides the window when a tray exists and the user asked

@@ -1,0 +1,320 @@
+// The application binary as a user starts it, against quarneld-sim: one
+// instance per user, the command-line commands for the running one, and
+// connecting at start. Every start here shares the test's private runtime
+// folder, so they find each other as two starts of one user do.
+#include "support/sim_process.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+#include <memory>
+
+using quarnel::test::SimProcess;
+
+namespace {
+
+const QStringList kSignedIn{QStringLiteral("--signed-in"), QStringLiteral("alice@quarnel.example")};
+
+QProcessEnvironment appEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// A start of the application that keeps running; its output is collected
+// while the test waits.
+class App {
+public:
+    bool start(const QStringList& args = {}) {
+        proc_.setProcessEnvironment(appEnvironment());
+        proc_.setProcessChannelMode(QProcess::MergedChannels);
+        proc_.start(qEnvironmentVariable("QUARNEL_APP"), args);
+        return proc_.waitForStarted(5000);
+    }
+    QString output() {
+        out_ += QString::fromUtf8(proc_.readAll());
+        return out_;
+    }
+    bool waitForOutput(const QString& text, int timeoutMs = 10000) {
+        return QTest::qWaitFor([&] { return output().contains(text); }, timeoutMs);
+    }
+    bool waitForExit(int timeoutMs = 10000) {
+        return QTest::qWaitFor([&] { return proc_.state() == QProcess::NotRunning; }, timeoutMs);
+    }
+    QProcess& process() { return proc_; }
+    ~App() {
+        if (proc_.state() != QProcess::NotRunning) {
+            proc_.kill();
+            proc_.waitForFinished(3000);
+        }
+    }
+
+private:
+    QProcess proc_;
+    QString out_;
+};
+
+// A start that runs to its end (a command); the event loop turns meanwhile,
+// so the running instance's output keeps flowing.
+struct Run {
+    int exitCode = -1;
+    QString output;
+};
+Run runApp(const QStringList& args) {
+    App app;
+    if (!app.start(args) || !app.waitForExit(20000)) return {-1, app.output() + QStringLiteral("<did not end>")};
+    return {app.process().exitStatus() == QProcess::NormalExit ? app.process().exitCode() : -2, app.output().trimmed()};
+}
+
+// The application's preferences, where it reads them at start.
+void setConnectAtStart(bool value) {
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quarnel"),
+                       QStringLiteral("Quarnel Orlix"));
+    settings.setValue(QStringLiteral("quarnel_connect_at_start"), value);
+    settings.sync();
+}
+
+}  // namespace
+
+class TestAppInstance : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SimProcess> sim_;
+
+    bool startSim(const QStringList& args) {
+        sim_ = std::make_unique<SimProcess>();
+        return sim_->start(args);
+    }
+    // A first start, signed in (or not) and booted.
+    bool startBooted(App& app, const QStringList& args = {}) {
+        const qsizetype from = sim_->lineCount();
+        return app.start(args) && sim_->waitForLine(QStringLiteral("REQ get_latest_version"), from, 15000) &&
+               app.waitForOutput(QStringLiteral("latestVersion = "));
+    }
+    // --quit ends the instance through the close sequence: routes first, then the link.
+    void quitAndCheck(App& app) {
+        const qsizetype from = sim_->lineCount();
+        const Run quit = runApp({QStringLiteral("--quit")});
+        QCOMPARE(quit.exitCode, 0);
+        QCOMPARE(quit.output, QStringLiteral("quitting"));
+        QVERIFY2(app.waitForExit(), qPrintable(app.output()));
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 0);
+        QVERIFY(sim_->waitForLine(QStringLiteral("LINK DOWN"), from));
+        QVERIFY(sim_->indexOf(QStringLiteral("REQ get_all_routes"), from) >= 0);
+        QVERIFY(sim_->indexOf(QStringLiteral("REQ get_all_routes"), from) < sim_->indexOf(QStringLiteral("LINK DOWN"), from));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY2(!qEnvironmentVariable("QUARNEL_APP").isEmpty(), "QUARNEL_APP is not set");
+        QVERIFY2(!SimProcess::program().isEmpty(), "QUARNEL_SIM is not set");
+    }
+    void init() { setConnectAtStart(false); }
+    void cleanup() {
+        if (sim_) sim_->stop();
+        sim_.reset();
+    }
+
+    // Starting again hands over to the running window and ends at once: the
+    // service's single link stays with the first.
+    void secondStartBringsTheFirstToTheFront() {
+        QVERIFY2(startSim(kSignedIn), qPrintable(sim_->startError()));
+        App first;
+        QVERIFY(startBooted(first));
+        const qsizetype from = sim_->lineCount();
+
+        for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("--show")}}) {
+            const Run second = runApp(args);
+            QCOMPARE(second.exitCode, 0);
+            QCOMPARE(second.output, QStringLiteral("window shown"));
+        }
+        QVERIFY(first.waitForOutput(QStringLiteral("Instance channel: show")));
+        QCOMPARE(first.output().count(QStringLiteral("Instance channel: show")), 2);
+        // Neither second start opened the service's pipes.
+        QCOMPARE(sim_->count(QStringLiteral("LINK UP"), from), 0);
+        QCOMPARE(sim_->count(QStringLiteral("REQ get_service_info"), from), 0);
+        QCOMPARE(first.process().state(), QProcess::Running);
+        quitAndCheck(first);
+    }
+
+    void commandsActOnTheRunningInstance() {
+        QVERIFY2(startSim(kSignedIn), qPrintable(sim_->startError()));
+        App app;
+        QVERIFY(startBooted(app));
+        const qsizetype from = sim_->lineCount();
+
+        Run run = runApp({QStringLiteral("--disconnect")});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.output, QStringLiteral("not connected"));
+
+        run = runApp({QStringLiteral("--connect")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.output, QStringLiteral("connecting"));
+        QVERIFY(sim_->waitForLine(QStringLiteral("EVENT 1 ROUTE_ACTIVE"), from));
+        QCOMPARE(sim_->count(QStringLiteral("REQ do_route_start"), from), 1);
+
+        run = runApp({QStringLiteral("--connect")});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.output, QStringLiteral("already connected"));
+        QCOMPARE(sim_->count(QStringLiteral("REQ do_route_start"), from), 1);
+
+        const qsizetype stop = sim_->lineCount();
+        run = runApp({QStringLiteral("--disconnect")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.output, QStringLiteral("disconnecting"));
+        QVERIFY(sim_->waitForLine(QStringLiteral("REQ do_route_stop"), stop));
+        QVERIFY(sim_->waitForLine(QStringLiteral("EVENT 1 ROUTE_INACTIVE"), stop));
+        QVERIFY(QTest::qWaitFor([] { return runApp({QStringLiteral("--disconnect")}).output == "not connected"; }, 5000));
+
+        // Refused by the service: the alert's text comes back.
+        QCOMPARE(sim_->command(QStringLiteral("error do_route_start sdk 1031 Tunnel refused")).left(2),
+                 QStringLiteral("OK"));
+        run = runApp({QStringLiteral("--connect")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.output.startsWith(QStringLiteral("Error: ")) && run.output.contains(QStringLiteral("Tunnel refused")),
+                 qPrintable(run.output));
+
+        quitAndCheck(app);
+    }
+
+    // The running instance says why it cannot connect or disconnect.
+    void commandsRefusedUntilSignedInAndBooted_data() {
+        QTest::addColumn<bool>("service");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("connect, signed out") << true << "--connect" << "signed out; sign in first";
+        QTest::newRow("disconnect, signed out") << true << "--disconnect" << "signed out; sign in first";
+        QTest::newRow("connect, no service") << false << "--connect" << "no connection to the service";
+        QTest::newRow("disconnect, no service") << false << "--disconnect" << "no connection to the service";
+    }
+    void commandsRefusedUntilSignedInAndBooted() {
+        QFETCH(bool, service);
+        QFETCH(QString, command);
+        QFETCH(QString, reason);
+        QVERIFY2(startSim({}), qPrintable(sim_->startError()));
+        if (!service) sim_->stop();  // its socket path stays, with nobody there
+        App app;
+        QVERIFY(app.start());
+        if (service)
+            QVERIFY(app.waitForOutput(QStringLiteral("latestVersion = ")));
+        else
+            QVERIFY(app.waitForOutput(QStringLiteral("Exception on application boot")));
+
+        const Run run = runApp({command});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.output, reason);
+        if (service) QCOMPARE(sim_->count(QStringLiteral("REQ do_route_")), 0);
+
+        // Quit and show always answer.
+        QCOMPARE(runApp({QStringLiteral("--show")}).exitCode, 0);
+        const Run quit = runApp({QStringLiteral("--quit")});
+        QCOMPARE(quit.exitCode, 0);
+        QVERIFY(app.waitForExit());
+        QCOMPARE(app.process().exitCode(), 0);
+    }
+
+    void commandsWithoutARunningInstance_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("connect") << QStringList{"--connect"} << 1 << "Quarnel Orlix is not running.";
+        QTest::newRow("disconnect") << QStringList{"--disconnect"} << 1 << "Quarnel Orlix is not running.";
+        QTest::newRow("quit") << QStringList{"--quit"} << 1 << "Quarnel Orlix is not running.";
+        QTest::newRow("two commands") << QStringList{"--connect", "--quit"} << 2 << "Give one command at a time.";
+    }
+    void commandsWithoutARunningInstance() {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        QVERIFY2(startSim(kSignedIn), qPrintable(sim_->startError()));
+        const Run run = runApp(args);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.output, output);
+        QCOMPARE(sim_->count(QStringLiteral("LINK UP")), 0);
+    }
+
+    // --show with none running starts one, which then answers the next start.
+    void showStartsTheApplicationWhenNoneRuns() {
+        QVERIFY2(startSim(kSignedIn), qPrintable(sim_->startError()));
+        App app;
+        QVERIFY(startBooted(app, {QStringLiteral("--show")}));
+        QCOMPARE(app.process().state(), QProcess::Running);
+        const Run again = runApp({QStringLiteral("--show")});
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(again.output, QStringLiteral("window shown"));
+        quitAndCheck(app);
+    }
+
+    // A killed instance leaves its socket file behind; the next start takes over.
+    void startAfterACrashedInstance() {
+        QVERIFY2(startSim(kSignedIn), qPrintable(sim_->startError()));
+        auto crashed = std::make_unique<App>();
+        QVERIFY(startBooted(*crashed));
+        crashed->process().kill();
+        QVERIFY(crashed->waitForExit());
+        crashed.reset();
+        QVERIFY(sim_->waitForLine(QStringLiteral("LINK DOWN"), 0));
+
+        App next;
+        QVERIFY(startBooted(next));
+        QCOMPARE(runApp({QStringLiteral("--show")}).output, QStringLiteral("window shown"));
+        quitAndCheck(next);
+    }
+
+    // "Connect when the application starts": one route start after the boot
+    // when signed in with no route; none signed out or with a route live.
+    void connectAtStart_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("routeLive");
+        QTest::addColumn<int>("starts");
+        QTest::newRow("signed in") << true << false << 1;
+        QTest::newRow("signed out") << false << false << 0;
+        QTest::newRow("route already live") << true << true << 0;
+    }
+    void connectAtStart() {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, routeLive);
+        QFETCH(int, starts);
+        QVERIFY2(startSim(signedIn ? kSignedIn : QStringList{}), qPrintable(sim_->startError()));
+        setConnectAtStart(true);
+        if (routeLive) {
+            // An earlier instance connected and then died: the route lives on in the service.
+            App earlier;
+            QVERIFY(startBooted(earlier));
+            QVERIFY(sim_->waitForLine(QStringLiteral("EVENT 1 ROUTE_ACTIVE"), 0));
+            earlier.process().kill();
+            QVERIFY(earlier.waitForExit());
+            QVERIFY(sim_->waitForLine(QStringLiteral("LINK DOWN"), 0));
+        }
+
+        const qsizetype from = sim_->lineCount();
+        App app;
+        QVERIFY(startBooted(app));
+        if (starts > 0) {
+            QVERIFY(sim_->waitForLine(QStringLiteral("REQ do_route_start"), from));
+            QVERIFY(sim_->waitForLine(QStringLiteral("EVENT 1 ROUTE_ACTIVE"), from));
+            QVERIFY(app.output().contains(QStringLiteral("Connecting at start")));
+            QVERIFY(sim_->indexOf(QStringLiteral("REQ do_set_connection_settings"), from) <
+                    sim_->indexOf(QStringLiteral("REQ do_route_start"), from));
+        }
+        // Nothing more comes, on this boot or later.
+        QTest::qWait(1000);
+        QCOMPARE(sim_->count(QStringLiteral("REQ do_route_start"), from), starts);
+        QCOMPARE(sim_->count(QStringLiteral("REQ do_set_connection_settings"), from), starts);
+
+        // A reboot after a lost link connects nothing, even with the route gone.
+        if (starts > 0) {
+            QVERIFY(sim_->command(QStringLiteral("restart")).startsWith(QStringLiteral("OK")));
+            const qsizetype reboot = sim_->lineCount();
+            QVERIFY(sim_->waitForLine(QStringLiteral("REQ get_latest_version"), reboot, 15000));
+            QTest::qWait(1000);
+            QCOMPARE(sim_->count(QStringLiteral("REQ do_route_start"), reboot), 0);
+        }
+        quitAndCheck(app);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppInstance)
+#include "test_app_instance.moc"
