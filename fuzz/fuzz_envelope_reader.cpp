@@ -1,8 +1,9 @@
 // The whole path of one received line through the client: decoding, the
-// envelope reading both channels share (the transport's line reader), the
-// result text of the procedure side, the log text of either side, and what
-// RPCClient makes of the envelope. Every line is either read or refused with
-// the errors the callers know, never a crash or another exception.
+// reading both channels share (the transport's line reader: the envelope and,
+// for an answer to a call, its typed response), the result text of the
+// procedure side, the log text of either side, and what RPCClient makes of
+// the envelope. Every line is either read or refused with the errors the
+// callers know, never a crash or another exception.
 //
 // Input: one leading byte, then the line. The byte's low bit picks the line's
 // form (0: UTF-8 text, 1: UTF-16LE bytes as on the wire, which can hold lone
@@ -13,6 +14,7 @@
 #include "errors/quarnel_sdk_exception.h"
 #include "errors/quarnel_service_error.h"
 #include "protocol/json_log_writer.h"
+#include "protocol/response_reader.h"
 #include "protocol/rpc_common.h"
 #include "runtime/utf16_decoder.h"
 
@@ -31,13 +33,15 @@ void check(bool condition) {
 
 constexpr int kProcedures = int(RPCProcedureName::do_platform_user_signup) + 1;
 
-// What RPCClient does with a call's response.
-void clientReadsResult(RPCProcedureName procedure, const RPCResponseWrapper& envelope) {
+// What RPCClient does with a call's response on its own thread; true when
+// it reads as a typed response.
+bool clientReadsResult(RPCProcedureName procedure, const RPCResponseWrapper& envelope) {
     try {
         const auto response = RPCClient::readResult(procedure, envelope);
         check(response != nullptr);
         (void)textForm(response->toJson());
         (void)dumpCompact(response->data);
+        return true;
     } catch (const QuarnelAPIException& e) {
         (void)e.toString();
     } catch (const QuarnelSDKException& e) {
@@ -47,6 +51,24 @@ void clientReadsResult(RPCProcedureName procedure, const RPCResponseWrapper& env
     } catch (const GeneralError&) {
     } catch (const JsonTypeError&) {
     }
+    return false;
+}
+
+// The reader thread's typed reading of an expected answer: there for success
+// answers only, with the verdict RPCClient::readResult has, and only once
+// for a reqId.
+void readerReadsAnswer(const QString& line, const RPCResponseWrapper& message, RPCProcedureName procedure,
+                       bool clientRead) {
+    ResponseReader reader;
+    reader.take(ExpectedAnswer{message.reqId, procedure});
+    const auto read = std::any_cast<ReceivedEnvelope>(reader.read(line));
+    check(read.response != nullptr);
+    check((read.result != nullptr) == !message.errorClass.has_value());
+    if (read.result) {
+        check((read.result->response != nullptr) == clientRead);
+        check((read.result->error != nullptr) == !clientRead);
+    }
+    check(!std::any_cast<ReceivedEnvelope>(reader.read(line)).result);
 }
 
 // What RPCClient does with an event's data.
@@ -99,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto back = nlohmann::ordered_json::parse(result);
         check(back.is_object() && back.contains("data"));
         check(back.contains("errorClass") == message.errorClass.has_value());
-        clientReadsResult(procedure, message);
+        readerReadsAnswer(line, message, procedure, clientReadsResult(procedure, message));
     } else {
         clientReadsEvent(message.data);
     }

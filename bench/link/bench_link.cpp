@@ -125,12 +125,13 @@ double longestStallMs(Work work) {
 // One response of 8 MiB on the wire (about 4 Mi UTF-16 code units).
 void largeResponse() {
     const int rounds = 5;
-    QByteArray payload = "{\"log\":\"";
-    payload += QByteArray(4 * 1024 * 1024 - 64, 'l');
-    payload += "\"}";
+    QByteArray payload = "{\"content\":\"";
+    payload += QByteArray(4 * 1024 * 1024 - 96, 'l');
+    payload += "\",\"platform\":\"linux x86_64\"}";
 
-    // Through transport and channel: the response envelope (what the client
-    // layer reads), and the result text of invokeMethod (dumped once more).
+    // Through transport and channel: the answer as the client layer gets it
+    // (envelope and typed response), and the result text of invokeMethod
+    // (dumped once more).
     std::vector<double> envelope, text, stall;
     {
         Link l;
@@ -138,10 +139,10 @@ void largeResponse() {
         l.peer.startRawResponder([&](const QString& req) { return canned.answer(req); });
         for (int i = 0; i < rounds; ++i) {
             auto t0 = Clock::now();
-            std::shared_ptr<const RPCResponseWrapper> r;
+            ReceivedEnvelope r;
             stall.push_back(longestStallMs([&] { r = awaitTask(l.method.invoke("get_log", ordered_json::object())); }));
             envelope.push_back(ms(Clock::now() - t0));
-            if (!r->data.is_object()) std::fprintf(stderr, "bad response\n");
+            if (!r.result || !r.result->response) std::fprintf(stderr, "bad response\n");
             t0 = Clock::now();
             const std::string result = awaitTask(l.method.invokeMethod("get_log", {{"json_data", "{}"}}));
             text.push_back(ms(Clock::now() - t0));

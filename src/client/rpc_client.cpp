@@ -158,21 +158,30 @@ QCoro::Task<std::unique_ptr<IProcedureResponse>> RPCClient::_makeRPCRequest(cons
                QString::fromUtf8(" })"));
 
     if (!channelMethod_) throw RPCLinkClosedError();
-    // The envelope comes read (off this thread); it is neither written out
-    // nor parsed again here.
-    const std::shared_ptr<const RPCResponseWrapper> response = co_await channelMethod_->invoke(wire, std::move(body));
-    if (!response) throw GeneralError(QString::fromUtf8("RPCClient: jsonResponse is null"));
+    // The answer comes read, off this thread: it is neither written out nor
+    // parsed again here.
+    ReceivedEnvelope answer = co_await channelMethod_->invoke(wire, std::move(body));
+    if (!answer.response) throw GeneralError(QString::fromUtf8("RPCClient: jsonResponse is null"));
+    const RPCResponseWrapper& response = *answer.response;
 
     // The log line shows the result text {"data":…,"errorClass":…} as far as it fits.
     JsonLogWriter resultText(kLogTextBytes,
                              answersWithSigninResult(procedure) ? std::span<const std::string_view>(kSigninAnswerSecrets)
                                                                 : std::span<const std::string_view>(),
                              kLogMask);
-    resultText.raw("{\"data\":").value(response->data);
-    if (response->errorClass) resultText.raw(",\"errorClass\":\"").raw(toWire(*response->errorClass)).raw("\"");
+    resultText.raw("{\"data\":").value(response.data);
+    if (response.errorClass) resultText.raw(",\"errorClass\":\"").raw(toWire(*response.errorClass)).raw("\"");
     resultText.raw("}");
-    logger().d(kSparkle + QString::fromLatin1(wire) + QString::fromUtf8(" ==> ") + logText(resultText, [&] { return response->lineBytes; }));
-    co_return readResult(procedure, *response);
+    logger().d(kSparkle + QString::fromLatin1(wire) + QString::fromUtf8(" ==> ") +
+               logText(resultText, [&] { return response.lineBytes; }));
+
+    // A success answer was read as its typed response on the reader thread;
+    // an error answer is raised here.
+    if (answer.result) {
+        if (answer.result->error) std::rethrow_exception(answer.result->error);
+        co_return std::move(answer.result->response);
+    }
+    co_return readResult(procedure, response);
 }
 
 std::unique_ptr<IProcedureResponse> RPCClient::readResult(RPCProcedureName procedure, const RPCResponseWrapper& response) {

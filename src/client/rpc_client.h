@@ -94,6 +94,8 @@ public:
     // How a call's response envelope becomes its typed response: the
     // response, or the error it carries raised as its type. A malformed body
     // fails with GeneralError or JsonTypeError, never with another exception.
+    // Success answers arrive read so already (see ResponseReader); this reads
+    // the rest, on the owning thread.
     static std::unique_ptr<IProcedureResponse> readResult(RPCProcedureName procedure, const RPCResponseWrapper& response);
     // The route event in an event's data, if it is one; none for any other
     // event. A malformed route event fails with JsonTypeError.

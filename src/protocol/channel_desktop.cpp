@@ -10,21 +10,23 @@ using nlohmann::ordered_json;
 
 namespace {
 
-// Both channels read lines the same way; setting it twice is harmless.
-void readEnvelopes(RPCTransport& transport) {
-    transport.setLineReader([](const QString& line) { return std::any(readReceivedLine(line)); });
-}
+// Both channels read lines the same way; the second one's reader replaces
+// the first one's, which is the same.
+void readEnvelopes(RPCTransport& transport) { transport.setLineReader(std::make_unique<ResponseReader>()); }
 
-// The envelope in a received message, or none (logged) when the line was refused.
-std::shared_ptr<const RPCResponseWrapper> envelopeIn(const std::any& message, const char* channel) {
+// The reading of a received line with its envelope, or none (logged) when the
+// line was refused.
+const ReceivedEnvelope* envelopeIn(const std::any& message, const char* channel) {
     const auto* received = std::any_cast<ReceivedEnvelope>(&message);
     if (!received) {
         logError(logger(), std::string(channel) + ": dropping a message that is not a read line");
         return nullptr;
     }
-    if (!received->response)
+    if (!received->response) {
         logError(logger(), std::string(channel) + ": dropping a malformed line: " + received->refusal);
-    return received->response;
+        return nullptr;
+    }
+    return received;
 }
 
 }  // namespace
@@ -41,11 +43,13 @@ MethodChannelDesktop::MethodChannelDesktop(RPCTransport& transport, QObject* par
 
 MethodChannelDesktop::~MethodChannelDesktop() { failAllPending(); }
 
-QCoro::Task<std::shared_ptr<const RPCResponseWrapper>> MethodChannelDesktop::invoke(std::string method, ordered_json data) {
+QCoro::Task<ReceivedEnvelope> MethodChannelDesktop::invoke(std::string method, ordered_json data) {
     if (linkClosed_) throw RPCLinkClosedError();
     const RPCRequestWrapper request = RPCRequestWrapper::make(std::move(method), std::move(data));
-    OneShot<std::shared_ptr<const RPCResponseWrapper>> slot;
+    OneShot<ReceivedEnvelope> slot;
     pending_.emplace(request.reqId, slot);  // before anything is sent
+    if (const auto procedure = rpcProcedureNameFromWire(request.procedure))
+        transport_.tellLineReader(ExpectedAnswer{request.reqId, *procedure});
     transport_.send(QString::fromStdString(request.serialize()));
     // Only the slot is used after the wait: the channel may be gone by then.
     co_return co_await slot;
@@ -56,13 +60,14 @@ QCoro::Task<std::string> MethodChannelDesktop::invokeMethod(std::string method,
     const auto body = arguments.find("json_data");
     if (body == arguments.end()) throw std::invalid_argument("invokeMethod: arguments without \"json_data\"");
     ordered_json data = ordered_json::parse(body->second);
-    const auto response = co_await invoke(std::move(method), std::move(data));
-    co_return response->resultText();
+    const ReceivedEnvelope answer = co_await invoke(std::move(method), std::move(data));
+    co_return answer.response->resultText();
 }
 
 void MethodChannelDesktop::_handleResponse(const std::any& message) {
-    std::shared_ptr<const RPCResponseWrapper> response = envelopeIn(message, "MethodChannelDesktop");
-    if (!response || response->type != RPCContentType::procedure) return;
+    const ReceivedEnvelope* received = envelopeIn(message, "MethodChannelDesktop");
+    if (!received || received->response->type != RPCContentType::procedure) return;
+    const RPCResponseWrapper* response = received->response.get();
     const auto it = pending_.find(response->reqId);
     if (it == pending_.end()) {
         // Unknown, or answered already: a caller is completed at most once.
@@ -71,7 +76,7 @@ void MethodChannelDesktop::_handleResponse(const std::any& message) {
     }
     auto slot = it->second;
     pending_.erase(it);
-    slot.complete(std::move(response));
+    slot.complete(*received);
 }
 
 void MethodChannelDesktop::failAllPending() {
@@ -87,9 +92,9 @@ EventChannelDesktop::EventChannelDesktop(RPCTransport& transport, QObject* paren
 }
 
 void EventChannelDesktop::_handleRawEvent(const std::any& message) {
-    const std::shared_ptr<const RPCResponseWrapper> event = envelopeIn(message, "EventChannelDesktop");
-    if (!event || event->type != RPCContentType::event || stream_.done_) return;
-    Q_EMIT stream_.event(event->data);
+    const ReceivedEnvelope* received = envelopeIn(message, "EventChannelDesktop");
+    if (!received || received->response->type != RPCContentType::event || stream_.done_) return;
+    Q_EMIT stream_.event(received->response->data);
 }
 
 void EventChannelDesktop::closeStream() {

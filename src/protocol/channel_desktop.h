@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/response_reader.h"
 #include "protocol/rpc_common.h"
 #include "runtime/one_shot.h"
 #include "runtime/rpc_transport.h"
@@ -17,9 +18,10 @@ namespace quarnel {
 // with a fresh reqId and completes the caller when the response with that
 // reqId arrives. The transport is not owned and must outlive the channel.
 //
-// Both channels set readReceivedLine as their transport's line reader, so a
-// line arrives read: the envelope is parsed once, on the reader thread, and
-// both channels look at that one reading.
+// Both channels set a ResponseReader as their transport's line reader, so a
+// line arrives read: parsed once, on the reader thread, and both channels
+// look at that one reading. The channel tells the reader which procedure each
+// call is, so that a success answer arrives read as its typed response too.
 //
 // Error responses are not raised here: the caller gets the response as
 // received (errorClass and data) and turns it into its typed exception.
@@ -37,9 +39,10 @@ public:
     // when it is missing, RPCLinkClosedError when the link ends first.
     QCoro::Task<std::string> invokeMethod(std::string method, std::map<std::string, std::string> arguments);
 
-    // The same call with the body as JSON and the response envelope, as it
-    // was read, as result: nothing is written out and read again.
-    QCoro::Task<std::shared_ptr<const RPCResponseWrapper>> invoke(std::string method, nlohmann::ordered_json data);
+    // The same call with the body as JSON and the answer as it was read as
+    // result: the envelope, and for a success answer to a known procedure its
+    // typed result. Nothing is written out and read again.
+    QCoro::Task<ReceivedEnvelope> invoke(std::string method, nlohmann::ordered_json data);
 
     std::size_t pendingCount() const { return pending_.size(); }
 
@@ -48,7 +51,7 @@ private:
     void failAllPending();
 
     RPCTransport& transport_;
-    std::unordered_map<std::string, OneShot<std::shared_ptr<const RPCResponseWrapper>>> pending_;
+    std::unordered_map<std::string, OneShot<ReceivedEnvelope>> pending_;
     bool linkClosed_ = false;
 };
 

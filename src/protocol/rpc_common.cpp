@@ -2,7 +2,6 @@
 
 #include <QUuid>
 
-#include <new>
 #include <string>
 
 namespace quarnel {
@@ -145,22 +144,6 @@ std::string RPCResponseWrapper::resultText() const {
         out += '"';
     }
     out += '}';
-    return out;
-}
-
-ReceivedEnvelope readReceivedLine(const QString& line) {
-    ReceivedEnvelope out;
-    try {
-        // Converting to UTF-8 would quietly replace a lone surrogate.
-        if (!QStringView(line).isValidUtf16()) throw RPCEnvelopeError("not valid UTF-16 text (a lone surrogate)");
-        out.response = std::make_shared<const RPCResponseWrapper>(RPCResponseWrapper::deserialize(line.toStdString()));
-    } catch (const RPCEnvelopeError& e) {
-        out.refusal = e.what();
-    } catch (const std::bad_alloc&) {
-        out.refusal = "too large to read";
-    } catch (const std::exception&) {
-        out.refusal = "not readable";
-    }
     return out;
 }
 

@@ -2,9 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QString>
-
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -78,18 +75,5 @@ struct RPCResponseWrapper {
     // The result text handed to callers: {"data":…} or {"data":…,"errorClass":"…"}.
     std::string resultText() const;
 };
-
-// One received line as the transport's reader thread read it: the envelope,
-// or why the line was refused. Both channels get the same reading.
-struct ReceivedEnvelope {
-    std::shared_ptr<const RPCResponseWrapper> response;  // none when refused
-    std::string refusal;                                 // names no text of the line
-};
-
-// Reads one received line; the line reader the channels set on their
-// transport, so it runs on the reader thread and touches nothing shared.
-// Refuses what RPCResponseWrapper::deserialize refuses, text that is not
-// valid UTF-16 (a lone surrogate) and a line too large to read; never throws.
-ReceivedEnvelope readReceivedLine(const QString& line);
 
 }  // namespace quarnel

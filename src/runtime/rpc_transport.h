@@ -12,6 +12,19 @@
 
 namespace quarnel {
 
+// Turns received lines into messages on the transport's reader thread. Once
+// the transport is started only that thread uses it (and destroys it), so it
+// may keep state of its own; it learns from the owning thread only through
+// notes, which travel as messages.
+class LineReader {
+public:
+    virtual ~LineReader() = default;
+    // What the receive handlers get for one line; lines come in arrival order.
+    virtual std::any read(const QString& line) = 0;
+    // A note the owner passed with RPCTransport::tellLineReader().
+    virtual void take(std::any note) { (void)note; }
+};
+
 // Carries messages to and from the service: start, stop, send a line, be
 // called for every received message, be told once when the service goes away.
 //
@@ -23,9 +36,6 @@ namespace quarnel {
 class RPCTransport : public QObject {
     Q_OBJECT
 public:
-    // Runs on the reader thread, once per line, in arrival order: it must use
-    // nothing but its argument (no state shared with any other thread).
-    using LineReader = std::function<std::any(const QString& line)>;
     // Every handler gets the same message object; it is not kept after the
     // handlers have run.
     using ReceiveHandler = std::function<void(const std::any& message)>;
@@ -45,9 +55,14 @@ public:
     // Queues one message (without line end) for the writer; returns at once.
     virtual void send(const QString& text) = 0;
 
-    // Sets the line reader. Only before start(): the reader thread takes its
-    // own copy when it is started.
-    virtual void setLineReader(LineReader reader) = 0;
+    // Sets the line reader, replacing an earlier one. Only before start():
+    // the reader thread takes it over when it is started.
+    virtual void setLineReader(std::unique_ptr<LineReader> reader) = 0;
+
+    // Passes a note to the line reader. Every note passed before the end of
+    // a line is received is taken before that line is read. Dropped while no
+    // reader thread runs (before start(), after the link has ended).
+    virtual void tellLineReader(std::any note) = 0;
 
     // Adds a receive handler owned by `receiver`. One handler per receiver: a
     // second registration for the same receiver is ignored (a null receiver

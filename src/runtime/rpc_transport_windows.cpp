@@ -18,9 +18,10 @@ namespace detail {
 
 // Owning thread -> I/O thread.
 struct ThreadCommand {
-    enum Kind { Args, Send, Quit } kind;
+    enum Kind { Args, Send, Note, Quit } kind;
     std::string name;  // Args: the pipe name
     QString text;      // Send: one message without line end
+    std::any note;     // Note: for the reader thread's line reader
 };
 
 // I/O thread -> owning thread.
@@ -117,19 +118,19 @@ RPCTransportWindows::~RPCTransportWindows() {
 }
 
 void RPCTransportWindows::spawnPipeThreadRead() {
-    // The thread owns its copies of the reader and the splitter.
-    threads_[0] = spawnPipeThread(this, "pipeRX", [this, reader = lineReader_, maxUnits = maxLineUnits_](PipeThread& t) {
+    // The thread owns the line reader from here on, and its own splitter.
+    threads_[0] = spawnPipeThread(this, "pipeRX", [this, reader = std::move(lineReader_),
+                                                   maxUnits = maxLineUnits_](PipeThread& t) {
         Utf16LeDecoder decoder;
         LineSplitter splitter(maxUnits);
         const auto onLine = [&](const QString& line) {
-            if (!reader) {
-                post(this, t, {ThreadEvent::Recv, 0, std::any(line)});
-                return;
-            }
             // An exception must not end this thread, and with it the process:
             // the line is dropped, naming none of its text.
             try {
-                post(this, t, {ThreadEvent::Recv, 0, reader(line)});
+                // The notes sent so far, before the line they may concern.
+                while (std::optional<ThreadCommand> command = t.inbox.tryPop())
+                    if (reader && command->kind == ThreadCommand::Note) reader->take(std::move(command->note));
+                post(this, t, {ThreadEvent::Recv, 0, reader ? reader->read(line) : std::any(line)});
             } catch (const std::exception& e) {
                 logError(threadLogger(), std::string("RPCTransportWindows: the line reader failed on a line (") +
                                              typeid(e).name() + ")");
@@ -175,8 +176,8 @@ QCoro::Task<void> RPCTransportWindows::start() {
     state_ = State::Starting;
     spawnPipeThreadRead();
     spawnPipeThreadWrite();
-    threads_[0]->inbox.push({ThreadCommand::Args, basePath_ + "_tx", {}});
-    threads_[1]->inbox.push({ThreadCommand::Args, basePath_ + "_rx", {}});
+    threads_[0]->inbox.push({ThreadCommand::Args, basePath_ + "_tx", {}, {}});
+    threads_[1]->inbox.push({ThreadCommand::Args, basePath_ + "_rx", {}, {}});
 
     // Copy of the slot: after the wait `this` may be gone.
     OneShot<bool> settled = startSlot_;
@@ -213,15 +214,21 @@ void RPCTransportWindows::send(const QString& text) {
         logDebug(logger(), "RPCTransportWindows: no sendingThread, ignoring send");
         return;
     }
-    threads_[1]->inbox.push({ThreadCommand::Send, {}, text});
+    threads_[1]->inbox.push({ThreadCommand::Send, {}, text, {}});
 }
 
-void RPCTransportWindows::setLineReader(LineReader reader) {
+void RPCTransportWindows::setLineReader(std::unique_ptr<LineReader> reader) {
     if (state_ != State::Created) {
         logError(logger(), "RPCTransportWindows: the line reader is set before start(), ignoring");
         return;
     }
     lineReader_ = std::move(reader);
+}
+
+void RPCTransportWindows::tellLineReader(std::any note) {
+    // Queued behind "args", so the reader thread sees it once it reads lines.
+    if ((state_ == State::Starting || state_ == State::Running) && threads_[0])
+        threads_[0]->inbox.push({ThreadCommand::Note, {}, {}, std::move(note)});
 }
 
 void RPCTransportWindows::onReceive(QObject* receiver, ReceiveHandler handler) {
@@ -364,7 +371,7 @@ void RPCTransportWindows::_cancelAllBlockingIO() {
 void RPCTransportWindows::shutDownThreads() {
     for (auto& t : threads_) {
         if (!t) continue;
-        t->inbox.push({ThreadCommand::Quit, {}, {}});
+        t->inbox.push({ThreadCommand::Quit, {}, {}, {}});
         // A cancel can land between two blocking calls and cancel nothing
         // (Windows); repeat it until the thread is gone.
         do {

@@ -34,7 +34,8 @@ public:
     QCoro::Task<void> start() override;
     QCoro::Task<void> stop() override;
     void send(const QString& text) override;
-    void setLineReader(LineReader reader) override;
+    void setLineReader(std::unique_ptr<LineReader> reader) override;
+    void tellLineReader(std::any note) override;
     void onReceive(QObject* receiver, ReceiveHandler handler) override;
     void onDisconnectFromServer(QObject* receiver, DisconnectHandler handler) override;
 
@@ -71,7 +72,7 @@ private:
     State state_ = State::Created;
     std::vector<Handler> receiveHandlers_;
     std::vector<Handler> disconnectHandlers_;
-    LineReader lineReader_;
+    std::unique_ptr<LineReader> lineReader_;
     qsizetype maxLineUnits_ = LineSplitter::kDefaultMaxLineUnits;
     std::array<std::unique_ptr<detail::PipeThread>, 2> threads_;  // reader, writer
     std::array<std::optional<std::intptr_t>, 2> started_;

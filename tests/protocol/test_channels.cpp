@@ -1,4 +1,7 @@
+#include "errors/general_error.h"
+#include "errors/json_type_error.h"
 #include "protocol/channel_desktop.h"
+#include "protocol/response_reader.h"
 #include "protocol/rpc_common.h"
 #include "runtime/rpc_transport_windows.h"
 #include "support/await_task.h"
@@ -153,19 +156,57 @@ private Q_SLOTS:
             return {reply, std::exchange(held, QString())};
         });
         constexpr int kCalls = 40;
-        std::vector<Outcome<std::shared_ptr<const RPCResponseWrapper>>> outcomes(kCalls);
+        std::vector<Outcome<ReceivedEnvelope>> outcomes(kCalls);
         std::vector<QCoro::Task<void>> tasks;
         for (int i = 0; i < kCalls; ++i)
             tasks.push_back(track(c.method.invoke("get_route", ordered_json{{"routeId", i}}), outcomes[i]));
         QTRY_VERIFY(std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o.done; }));
-        for (int i = 0; i < kCalls; ++i) QCOMPARE((*outcomes[i].value)->data["routeId"].get<int>(), i);
+        for (int i = 0; i < kCalls; ++i) QCOMPARE(outcomes[i].value->response->data["routeId"].get<int>(), i);
+    }
+
+    // A success answer to a call arrives read as its procedure's response
+    // (on the reader thread); an error answer, or a call to a name that is
+    // no procedure, arrives as the envelope only.
+    void answersArriveReadAsTheirProcedure_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("answer");  // the members after reqId and type
+        QTest::addColumn<QString>("result");  // the typed response written back, "JsonTypeError", or none
+        QTest::newRow("route") << "get_route" << R"("data":{"route":{"id":9,"status":"ROUTE_ACTIVE"}})"
+                               << R"({"route":{"id":9,"pu1":null,"pu2":null,"ps1":null,"ps2":null,"pr":null,"status":"ROUTE_ACTIVE","service":null}})";
+        QTest::newRow("log") << "get_log" << R"("data":{"content":"a\nb","platform":"linux"})"
+                             << R"({"content":"a\nb","platform":"linux"})";
+        QTest::newRow("malformed body") << "get_route" << R"("data":{"route":{"id":"9"}})" << "JsonTypeError";
+        QTest::newRow("body not an object") << "get_log" << R"("data":[])" << "JsonTypeError";
+        QTest::newRow("error answer") << "get_route" << R"("data":{"code":1031},"errorClass":"sdk")" << "";
+        QTest::newRow("no such procedure") << "get_weather" << R"("data":{})" << "";
+    }
+    void answersArriveReadAsTheirProcedure() {
+        QFETCH(QString, method);
+        QFETCH(QString, answer);
+        QFETCH(QString, result);
+        Channels c;
+        QVERIFY(c.start());
+        Outcome<ReceivedEnvelope> call;
+        auto t = track(c.method.invoke(method.toStdString(), ordered_json::object()), call);
+        c.respond(c.nextRequest()["reqId"], answer.toStdString());
+        QTRY_VERIFY(call.done);
+        QVERIFY(call.value->response);
+        QCOMPARE(call.value->result != nullptr, !result.isEmpty());
+        if (result.isEmpty()) return;
+        if (result == "JsonTypeError") {
+            QVERIFY(!call.value->result->response);
+            QVERIFY_THROWS_EXCEPTION(JsonTypeError, std::rethrow_exception(call.value->result->error));
+            return;
+        }
+        QVERIFY(!call.value->result->error);
+        QCOMPARE(QString::fromStdString(dumpCompact(call.value->result->response->toJson())), result);
     }
 
     void unknownAndRepeatedReqIdsAreLoggedAndIgnored() {
         Channels c;
         QVERIFY(c.start());
         LogCapture log;
-        Outcome<std::shared_ptr<const RPCResponseWrapper>> call;
+        Outcome<ReceivedEnvelope> call;
         auto t = track(c.method.invoke("get_service_info", ordered_json::object()), call);
         const std::string id = c.nextRequest()["reqId"];
         c.respond("no-such-call", R"("data":{})");
@@ -174,7 +215,7 @@ private Q_SLOTS:
         QTRY_COMPARE(log.count("[E]  MethodChannelDesktop: Cannot find completer for reqId " + QString::fromStdString(id) + ", ignoring"), 1);
         QCOMPARE(log.count("[E]  MethodChannelDesktop: Cannot find completer for reqId no-such-call, ignoring"), 1);
         QTRY_VERIFY(call.done);
-        QCOMPARE((*call.value)->data["n"].get<int>(), 1);
+        QCOMPARE(call.value->response->data["n"].get<int>(), 1);
     }
 
     void eventsReachEveryListenerAndNotTheProcedureSide() {

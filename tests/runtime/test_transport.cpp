@@ -24,6 +24,17 @@ namespace {
 // A received message without a line reader: the line itself.
 QString lineIn(const std::any& message) { return std::any_cast<QString>(message); }
 
+// A line reader that is only its read function.
+template <typename Read>
+std::unique_ptr<LineReader> readerOf(Read read) {
+    struct Reader : LineReader {
+        explicit Reader(Read r) : r(std::move(r)) {}
+        std::any read(const QString& line) override { return r(line); }
+        Read r;
+    };
+    return std::make_unique<Reader>(std::move(read));
+}
+
 int entriesIn(const char* dir) { return int(QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()); }
 int threadCount() { return entriesIn("/proc/self/task"); }
 int fdCount() { return entriesIn("/proc/self/fd"); }
@@ -389,7 +400,7 @@ private Q_SLOTS:
         const std::string base = (dir.path() + "/quarneld").toStdString();
         TestPeer peer(base);
         RPCTransportWindows transport(base);
-        transport.setLineReader([](const QString& line) { return std::any(Reading{line, std::this_thread::get_id()}); });
+        transport.setLineReader(readerOf([](const QString& line) { return std::any(Reading{line, std::this_thread::get_id()}); }));
         QList<Reading> readings;
         QList<const Reading*> seenFirst, seenSecond;
         QObject first, second;
@@ -422,10 +433,10 @@ private Q_SLOTS:
         TestPeer peer(link.base);
         QStringList lines;
         QObject owner;
-        link.transport.setLineReader([](const QString& line) -> std::any {
+        link.transport.setLineReader(readerOf([](const QString& line) -> std::any {
             if (line.startsWith("bad")) throw std::runtime_error("unreadable");
             return line;
-        });
+        }));
         LogCapture log;
         QVERIFY(link.start(peer));
         QVERIFY(peer.sendLine("bad s3cret"));
@@ -436,14 +447,36 @@ private Q_SLOTS:
         QCOMPARE(link.transport.state(), RPCTransportWindows::State::Running);
     }
 
-    // The reader thread takes its copy at start(): a later reader would not
+    // The owner's notes reach the reader thread's line reader as messages,
+    // each before any line that ends after it was sent; none before start().
+    void notesReachTheLineReaderBeforeLaterLines() {
+        struct NoteTaker : LineReader {
+            QStringList notes;
+            std::any read(const QString& line) override { return line + " after " + notes.join(","); }
+            void take(std::any note) override { notes << std::any_cast<QString>(note); }
+        };
+        Link link;
+        TestPeer peer(link.base);
+        link.transport.setLineReader(std::make_unique<NoteTaker>());
+        link.transport.tellLineReader(QString("early"));
+        QVERIFY(link.start(peer));
+        link.transport.tellLineReader(QString("a"));
+        QVERIFY(peer.sendLine("x"));
+        QTRY_COMPARE(link.lines, QStringList{"x after a"});
+        link.transport.tellLineReader(QString("b"));
+        link.transport.tellLineReader(QString("c"));
+        QVERIFY(peer.sendLine("y"));
+        QTRY_COMPARE(link.lines, (QStringList{"x after a", "y after a,b,c"}));
+    }
+
+    // The reader thread takes the reader over at start(): a later reader would not
     // be used, so it is refused where it is set.
     void lineReaderSetAfterStartIsRefused() {
         Link link;
         TestPeer peer(link.base);
         QVERIFY(link.start(peer));
         LogCapture log;
-        link.transport.setLineReader([](const QString&) { return std::any(42); });
+        link.transport.setLineReader(readerOf([](const QString&) { return std::any(42); }));
         QCOMPARE(log.count("[E]  RPCTransportWindows: the line reader is set before start(), ignoring"), 1);
         QVERIFY(peer.sendLine("plain"));
         QTRY_COMPARE(link.lines, QStringList{"plain"});
