@@ -214,7 +214,9 @@ SettingsContent::SettingsContent(QWidget* parent) : QWidget(parent) {
     startMinimised_ = preferenceBox("startMinimised", &QuarnelPreferences::setStartMinimised);
     // Hidden in a window without a tray: there would be no way back to it.
     startMinimised_->setVisible(g_trayAvailable);
-    column->addWidget(Spacing::vertical(8));
+    QWidget* afterStartMinimised = Spacing::vertical(8);
+    afterStartMinimised->setVisible(g_trayAvailable);
+    column->addWidget(afterStartMinimised);
     connectAtStart_ = preferenceBox("connectAtStart", &QuarnelPreferences::setConnectAtStart);
     column->addWidget(Spacing::vertical(20));
 
