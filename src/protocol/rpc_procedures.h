@@ -189,6 +189,13 @@ public:
 
 class IProcedureResponse {
 public:
+    IProcedureResponse() = default;
+    // Declared so that the destructor does not cost the moves: a response
+    // holds its data, which may be megabytes.
+    IProcedureResponse(const IProcedureResponse&) = default;
+    IProcedureResponse(IProcedureResponse&&) noexcept = default;
+    IProcedureResponse& operator=(const IProcedureResponse&) = default;
+    IProcedureResponse& operator=(IProcedureResponse&&) noexcept = default;
     virtual ~IProcedureResponse() = default;
     // The response's "data" as received ({} for the types that do not read it).
     Json data = Json::object();

@@ -61,6 +61,22 @@ void TestRPCProcedures::responsesAreReadByProcedure() {
     QCOMPARE(QString::fromStdString(response->toJson().dump()), written);
 }
 
+// A response is read on the link's reader thread and moved to its caller on
+// the UI thread: a move must hand over the buffers, not copy megabytes.
+void TestRPCProcedures::movingAResponseKeepsItsBuffers() {
+    Json body = Json::object();
+    body["content"] = std::string(1 << 20, 'l');
+    body["platform"] = "linux";
+    std::unique_ptr<IProcedureResponse> read = parseRPCResponse(RPCProcedureName::get_log, body);
+    auto* typed = dynamic_cast<PGetLogResponse*>(read.get());
+    QVERIFY(typed);
+    const char* data = typed->data["content"].get_ref<const std::string&>().data();
+    const QChar* content = typed->log.content.constData();
+    const PGetLogResponse moved(std::move(*typed));
+    QCOMPARE(moved.data["content"].get_ref<const std::string&>().data(), data);
+    QCOMPARE(moved.log.content.constData(), content);
+}
+
 void TestRPCProcedures::startRequestNeedsItsPayload() {
     PStartRouteRequest privacyWithoutConstraint;
     privacyWithoutConstraint.mode = QuarnelMode::privacy;

@@ -8,6 +8,7 @@ class TestRPCProcedures : public QObject {
 private Q_SLOTS:
     void responsesAreReadByProcedure_data();
     void responsesAreReadByProcedure();
+    void movingAResponseKeepsItsBuffers();
     void startRequestNeedsItsPayload();
     void procedureNamesAreTheWireNames();
 };
