@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QResource>
 #include <QStyleFactory>
 
 namespace quarnel {
@@ -21,7 +22,12 @@ bool loadAppFonts() {
     QDirIterator it(QStringLiteral(":/quarnel/fonts"), {QStringLiteral("*.ttf")});
     while (it.hasNext()) {
         const QString path = it.next();
-        const int id = QFontDatabase::addApplicationFont(path);
+        // The face is used where it lies in the executable: no copy on the heap.
+        const QResource resource(path);
+        const int id = resource.compressionAlgorithm() == QResource::NoCompression
+                           ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                                 reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size())))
+                           : QFontDatabase::addApplicationFont(path);
         if (id < 0) {
             failed << path;
             continue;

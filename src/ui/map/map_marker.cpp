@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quarnel {
@@ -96,6 +97,11 @@ QNMapMarker::QNMapMarker(QList<MapNode> nodes, MapAttributes attributes,
 }
 
 void QNMapMarker::setNodes(QList<MapNode> nodes) {
+    // MapNode's equality looks at coordinates only; the layer shows more.
+    const auto same = [](const MapNode& a, const MapNode& b) {
+        return a == b && a.label == b.label && a.identifier == b.identifier;
+    };
+    if (!nominal_.empty() && std::equal(nodes.begin(), nodes.end(), nodes_.begin(), nodes_.end(), same)) return;
     nodes_ = std::move(nodes);
     nominal_.clear();
     nominal_.reserve(size_t(nodes_.size()));

@@ -1,8 +1,6 @@
 #include "ui/map/qn_map.h"
 
-#include "ui/map/canvas/canvas_touch_detector.h"
 #include "ui/map/map_transform_controller.h"
-#include "ui/map/smap_world.h"
 
 #include <QApplication>
 #include <QGestureEvent>
@@ -10,6 +8,8 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPinchGesture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -20,30 +20,42 @@ namespace quarnel {
 namespace {
 
 const QColor kSea(0xAD, 0xD8, 0xE6);
-const QColor kLand(0xF8, 0xF8, 0xFF);
-// The whole-map picture is at most this many device pixels wide; deeper zooms
-// use a picture of the visible part.
-constexpr double kMaxOutlineWidth = 4096;
 // One wheel notch (120) zooms by 2^(1/4).
 constexpr double kWheelNotchesPerDoubling = 4 * 120;
+// The view's picture reaches this share of the view beyond each edge; a pan
+// that comes closer to its edge than half of it draws the next one.
+constexpr double kMargin = 0.125;
+constexpr double kPrefetchMargin = kMargin / 2;
+// The stand-in for the whole map is drawn at this share of the fitting scale:
+// it shows only for moments, and costs a quarter of the memory.
+constexpr double kOverviewShare = 0.5;
 
-const SimpleMapData& world() { return SMapWorld::decoded(); }
+// One drawing thread for all maps: pictures are drawn one after the other,
+// and the thread ends when idle.
+QThreadPool& drawingPool() {
+    // The outline first, so that it outlives the pool, which waits for a
+    // drawing still running at exit.
+    OutlinePaths::world();
+    static QThreadPool pool;
+    [[maybe_unused]] static const bool single = (pool.setMaxThreadCount(1), true);
+    return pool;
+}
+
+QRectF expanded(const QRectF& r, double share) {
+    const double dx = r.width() * share, dy = r.height() * share;
+    return r.adjusted(-dx, -dy, dx, dy);
+}
 
 }  // namespace
 
 QNMap::QNMap(QList<MapNode> nodes, MapPointAction onPoint, MapGroupAction onGroup, QWidget* parent)
-    : QWidget(parent),
-      transform_(new MapTransformController(this)),
-      outlinePainter_(world(), CountryBorder{}, kLand, {}) {
+    : QWidget(parent), transform_(new MapTransformController(this)) {
     QTransform initial;
     initial.scale(kInitialScale, kInitialScale);
     initial.translate(-420, -225);
     transform_->setValue(initial);
 
-    outlineTaps_ = new CanvasTouchDetector(this, [this](const QPointF& p) {
-        return transform_->value().inverted().map(p);
-    });
-    const MapAttributes& attributes = world().attributes;
+    const MapAttributes& attributes = OutlinePaths::world().attributes();
     markers_ = new QNMapMarker(
         std::move(nodes), attributes, transform_, attributes.mapWidth, attributes.mapHeight,
         [this, onPoint](const QVariant& id) {
@@ -59,7 +71,8 @@ QNMap::QNMap(QList<MapNode> nodes, MapPointAction onPoint, MapGroupAction onGrou
 
     refineOutline_.setSingleShot(true);
     refineOutline_.setInterval(150);
-    connect(&refineOutline_, &QTimer::timeout, this, &QNMap::refine);
+    connect(&refineOutline_, &QTimer::timeout, this, &QNMap::renderInBackground);
+    connect(&rendering_, &QFutureWatcher<OutlinePicture>::finished, this, &QNMap::takeRendered);
 
     setMouseTracking(false);
     grabGesture(Qt::PinchGesture);
@@ -70,7 +83,7 @@ QNMap::~QNMap() = default;
 
 void QNMap::setNodes(QList<MapNode> nodes) { markers_->setNodes(std::move(nodes)); }
 
-const MapAttributes& QNMap::attributes() const { return world().attributes; }
+const MapAttributes& QNMap::attributes() const { return OutlinePaths::world().attributes(); }
 
 QTransform QNMap::transform() const { return transform_->value(); }
 
@@ -117,82 +130,105 @@ void QNMap::zoomAt(const QPointF& anchor, double factor) {
     setTransform(transform_->value() * zoom);
 }
 
-double QNMap::wantedCacheScale() const {
-    const double dpr = devicePixelRatioF();
-    return std::min(scale() * dpr, kMaxOutlineWidth / attributes().mapWidth);
+double QNMap::deviceScale() const { return scale() * devicePixelRatioF(); }
+
+QRectF QNMap::mapArea() const { return {0, 0, attributes().mapWidth, attributes().mapHeight}; }
+
+QRectF QNMap::visibleArea() const { return transform_->value().inverted().mapRect(QRectF(rect())) & mapArea(); }
+
+QRectF QNMap::wantedArea() const {
+    return expanded(transform_->value().inverted().mapRect(QRectF(rect())), kMargin) & mapArea();
 }
 
-void QNMap::renderOutline(double cacheScale) {
-    const MapAttributes& a = attributes();
-    QPixmap pixmap(int(std::ceil(a.mapWidth * cacheScale)), int(std::ceil(a.mapHeight * cacheScale)));
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.scale(cacheScale, cacheScale);
-    outlinePainter_.paint(this, &p, {a.mapWidth, a.mapHeight});
-    p.end();
-    outline_ = std::move(pixmap);
-    outlineScale_ = cacheScale;
-    ++outlinePaints_;
+bool QNMap::viewCovers(const QRectF& area) const {
+    return !view_.isNull() && std::abs(view_.scale / deviceScale() - 1) < 1e-9 && view_.area.contains(area);
 }
 
-bool QNMap::detailNeeded() const {
-    return scale() * devicePixelRatioF() > wantedCacheScale() * 1.01;
+void QNMap::renderInBackground() {
+    refineOutline_.stop();
+    if (rendering_.isRunning()) return;  // takeRendered() looks again
+    overviewRendering_ = false;
+    rendering_.setFuture(QtConcurrent::run(&drawingPool(), [area = wantedArea(), scale = deviceScale()] {
+        return OutlinePaths::world().render(area, scale);
+    }));
 }
 
-bool QNMap::detailCoversView() const {
-    if (detail_.isNull() || std::abs(scale() * devicePixelRatioF() / detailScale_ - 1) > 1e-9)
-        return false;
-    const QRectF map(0, 0, attributes().mapWidth, attributes().mapHeight);
-    const QRectF visible = transform_->value().inverted().mapRect(QRectF(rect())) & map;
-    return detailArea_.contains(visible);
+void QNMap::takeRendered() {
+    if (rendering_.future().resultCount() == 0) return;  // the watcher was reset
+    OutlinePicture picture = rendering_.result();
+    rendering_.setFuture(QFuture<OutlinePicture>());  // so that it holds no picture
+    if (!isVisible()) return;  // hidden meanwhile: nothing is kept
+    if (overviewRendering_) {
+        overview_ = std::move(picture);
+    } else {
+        view_ = std::move(picture);
+        ++outlinePaints_;
+    }
+    update();  // the next paint starts whatever is still missing
 }
 
-void QNMap::renderDetail() {
-    const double s = scale() * devicePixelRatioF();
-    const QRectF map(0, 0, attributes().mapWidth, attributes().mapHeight);
-    const QRectF visible = transform_->value().inverted().mapRect(QRectF(rect()));
-    // Half a view of margin on every side, so short pans reuse the picture.
-    const QRectF area = visible.adjusted(-visible.width() / 2, -visible.height() / 2,
-                                         visible.width() / 2, visible.height() / 2) & map;
-    if (area.isEmpty()) return;
-    QPixmap pixmap(int(std::ceil(area.width() * s)), int(std::ceil(area.height() * s)));
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.scale(s, s);
-    p.translate(-area.topLeft());
-    outlinePainter_.paint(this, &p, map.size());
-    p.end();
-    detail_ = std::move(pixmap);
-    detailArea_ = area;
-    detailScale_ = s;
-    ++outlinePaints_;
-}
-
-void QNMap::refine() {
-    if (std::abs(wantedCacheScale() / outlineScale_ - 1) > 0.01) renderOutline(wantedCacheScale());
-    if (detailNeeded() && !detailCoversView()) renderDetail();
-    if (!detailNeeded()) detail_ = QPixmap();
-    update();
+void QNMap::scheduleRender() {
+    if (rendering_.isRunning()) return;
+    const bool sameScale = !view_.isNull() && std::abs(view_.scale / deviceScale() - 1) < 1e-9;
+    if (sameScale) {
+        renderInBackground();  // a pan past the picture: draw the next one now
+        return;
+    }
+    // Zooming: draw once it pauses, not at every step.
+    if (!refineOutline_.isActive()) refineOutline_.start();
 }
 
 void QNMap::paintEvent(QPaintEvent*) {
-    if (outline_.isNull()) renderOutline(wantedCacheScale());
-    const bool detail = detailNeeded() && detailCoversView();
-    const bool stale = std::abs(wantedCacheScale() / outlineScale_ - 1) > 0.01 ||
-                       (detailNeeded() && !detail);
-    if (stale && !refineOutline_.isActive()) refineOutline_.start();
+    if (view_.isNull() && !rendering_.isRunning()) {
+        // The first picture is drawn at once, so the map never shows up empty.
+        view_ = OutlinePaths::world().render(wantedArea(), deviceScale());
+        ++outlinePaints_;
+    }
+    const QRectF visible = visibleArea();
+    const bool sharp = viewCovers(visible);
+    if (!sharp) {
+        scheduleRender();
+    } else if (!viewCovers(expanded(visible, kPrefetchMargin) & mapArea())) {
+        scheduleRender();
+    } else if (!rendering_.isRunning() && !refineOutline_.isActive()) {
+        startOverview();
+    }
+
     QPainter painter(this);
     painter.fillRect(rect(), kSea);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!sharp) drawPicture(painter, overview_);
+    drawPicture(painter, view_);
+}
+
+void QNMap::drawPicture(QPainter& painter, const OutlinePicture& picture) const {
+    if (picture.isNull()) return;
     painter.setTransform(transform_->value());
-    if (detail) {
-        painter.translate(detailArea_.topLeft());
-        painter.scale(1 / detailScale_, 1 / detailScale_);
-        painter.drawPixmap(0, 0, detail_);
-    } else {
-        painter.scale(1 / outlineScale_, 1 / outlineScale_);
-        painter.drawPixmap(0, 0, outline_);
-    }
+    painter.translate(picture.area.topLeft());
+    painter.scale(1 / picture.scale, 1 / picture.scale);
+    painter.drawImage(0, 0, picture.image);
+}
+
+double QNMap::overviewScale() const {
+    const MapAttributes& a = attributes();
+    return std::min(width() / a.mapWidth, height() / a.mapHeight) * devicePixelRatioF() * kOverviewShare;
+}
+
+void QNMap::startOverview() {
+    const double wanted = overviewScale();
+    if (!(wanted > 0) || (!overview_.isNull() && std::abs(overview_.scale / wanted - 1) < 0.25)) return;
+    overviewRendering_ = true;
+    rendering_.setFuture(QtConcurrent::run(&drawingPool(), [area = mapArea(), wanted] {
+        return OutlinePaths::world().render(area, wanted);
+    }));
+}
+
+void QNMap::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Nothing of the outline is held while the map is not shown.
+    refineOutline_.stop();
+    view_ = {};
+    overview_ = {};
 }
 
 void QNMap::resizeEvent(QResizeEvent* event) {

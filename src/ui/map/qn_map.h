@@ -1,18 +1,18 @@
 #pragma once
 
 #include "ui/map/map_marker.h"
-#include "ui/map/map_painter.h"
+#include "ui/map/outline_picture.h"
 
-#include <QPixmap>
+#include <QFutureWatcher>
 #include <QTimer>
 #include <QTransform>
 #include <QWidget>
 
 class QGestureEvent;
+class QPainter;
 
 namespace quarnel {
 
-class CanvasTouchDetector;
 class MapTransformController;
 
 // The world map with its node markers: the outline on a sea-coloured background
@@ -44,8 +44,12 @@ public:
     // The smallest scale: the whole map fits in the view (never above the initial 4).
     double minScale() const;
 
-    // How many times the outline was painted (not merely moved).
+    // How many times the outline was painted for the view (not merely moved).
     int outlinePaintCount() const { return outlinePaints_; }
+    // The outline pictures held now: the view's and the stand-in for areas it
+    // does not cover yet. Both are dropped while the map is hidden.
+    const OutlinePicture& viewPicture() const { return view_; }
+    const OutlinePicture& overviewPicture() const { return overview_; }
 
     QSize sizeHint() const override { return {820, 650}; }
 
@@ -56,6 +60,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -64,26 +69,31 @@ protected:
 
 private:
     QTransform clamped(const QTransform& transform) const;
-    double wantedCacheScale() const;
-    void renderOutline(double cacheScale);
-    // Past the whole-map picture's resolution: the visible part with a margin.
-    bool detailNeeded() const;
-    bool detailCoversView() const;
-    void renderDetail();
-    void refine();
+    double deviceScale() const;
+    QRectF mapArea() const;
+    QRectF visibleArea() const;
+    // The visible part with a margin, so that short pans only move the picture.
+    QRectF wantedArea() const;
+    bool viewCovers(const QRectF& area) const;
+    // Draws the view's picture on a worker; at most one drawing runs at a time.
+    void renderInBackground();
+    void takeRendered();
+    void scheduleRender();
+    // The stand-in for parts the view's picture does not cover while it is
+    // being drawn (a zoom out, a fast pan).
+    double overviewScale() const;
+    void startOverview();
+    void drawPicture(QPainter& painter, const OutlinePicture& picture) const;
     void tapAt(const QPointF& position, const QPointF& globalPosition);
     bool handleGesture(QGestureEvent* event);
 
     MapTransformController* transform_;
     QNMapMarker* markers_;
-    CanvasTouchDetector* outlineTaps_;
-    SimpleMapPainter outlinePainter_;
-    QPixmap outline_;
-    double outlineScale_ = 0.0;  // nominal-to-pixmap scale of the cached outline
-    QPixmap detail_;
-    QRectF detailArea_;          // nominal map area that detail_ covers
-    double detailScale_ = 0.0;
-    QTimer refineOutline_;       // re-renders the outline once zooming or panning pauses
+    OutlinePicture view_;
+    OutlinePicture overview_;    // the whole map at the fitting scale
+    QFutureWatcher<OutlinePicture> rendering_;
+    bool overviewRendering_ = false;
+    QTimer refineOutline_;       // re-renders the outline once zooming pauses
     int outlinePaints_ = 0;
     bool pressed_ = false;
     bool dragging_ = false;

@@ -1,0 +1,68 @@
+#include "ui/map/outline_picture.h"
+
+#include "runtime/heap_release.h"
+#include "ui/map/map_painter.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace quarnel {
+
+OutlinePaths::OutlinePaths(const SimpleMapData& data, QColor sea, QColor land, CountryBorder border)
+    : attributes_(data.attributes),
+      size_(data.attributes.mapWidth, data.attributes.mapHeight),
+      sea_(sea),
+      land_(land),
+      border_(border) {
+    regions_.reserve(data.regions.size());
+    const double margin = border.width;
+    for (const SimpleMapInstruction& region : data.regions) {
+        QPainterPath path = SimpleMapPainter::regionPath(region, size_);
+        // Computed here, on the building thread: a path caches its bounds on
+        // first use, which would be a write from the drawing thread.
+        const QRectF bounds = path.controlPointRect().adjusted(-margin, -margin, margin, margin);
+        path.boundingRect();
+        regions_.append({std::move(path), bounds});
+    }
+}
+
+const OutlinePaths& OutlinePaths::world() {
+    static const OutlinePaths paths = [] {
+        OutlinePaths built(SimpleMapData::fromJson(SMapWorld::instructionsMercatorJSON()), QColor(0xAD, 0xD8, 0xE6),
+                           QColor(0xF8, 0xF8, 0xFF), CountryBorder{});
+        returnFreeHeapPages();  // the decoded texts were many small blocks
+        return built;
+    }();
+    return paths;
+}
+
+OutlinePicture OutlinePaths::render(const QRectF& wanted, double scale) const {
+    const QRectF area = wanted & QRectF(QPointF(0, 0), size_);
+    if (area.isEmpty() || !(scale > 0)) return {};
+    QImage image(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)),
+                 QImage::Format_RGB888);
+    if (image.isNull()) return {};  // too large to allocate
+    image.fill(sea_);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    p.translate(-area.topLeft());
+    QPen pen(border_.color, border_.width);
+    pen.setJoinStyle(Qt::RoundJoin);
+    // Fill, then stroke, region by region, in the outline's order (as the
+    // outline view draws it, so both pictures look the same).
+    for (const Region& region : regions_) {
+        if (!region.bounds.intersects(area)) continue;
+        p.setPen(Qt::NoPen);
+        p.setBrush(land_);
+        p.drawPath(region.path);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(region.path);
+    }
+    p.end();
+    return {std::move(image), area, scale};
+}
+
+}  // namespace quarnel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/map/country_border.h"
+#include "ui/map/smap_world.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPainterPath>
+#include <QRectF>
+
+namespace quarnel {
+
+// A drawn part of the outline: `area` in nominal map units, drawn at `scale`
+// device pixels per unit.
+struct OutlinePicture {
+    QImage image;
+    QRectF area;
+    double scale = 0.0;
+
+    bool isNull() const { return image.isNull(); }
+};
+
+// The outline's regions as paths at the nominal size, built once and only read
+// afterwards, so that a worker thread can draw them while the window goes on.
+class OutlinePaths {
+public:
+    OutlinePaths(const SimpleMapData& data, QColor sea, QColor land, CountryBorder border);
+
+    // The world outline in the map's colours, built on first use. Only the
+    // paths are kept, not the outline's texts.
+    static const OutlinePaths& world();
+
+    const MapAttributes& attributes() const { return attributes_; }
+
+    // Draws `area` (nominal units, clipped to the map) at `scale`: land and
+    // borders on the sea, opaque, three bytes a pixel. Thread-safe.
+    OutlinePicture render(const QRectF& area, double scale) const;
+
+    QSizeF size() const { return size_; }
+
+private:
+    struct Region {
+        QPainterPath path;
+        QRectF bounds;  // with the border's width
+    };
+
+    QList<Region> regions_;
+    MapAttributes attributes_;
+    QSizeF size_;
+    QColor sea_;
+    QColor land_;
+    CountryBorder border_;
+};
+
+}  // namespace quarnel
