@@ -92,17 +92,21 @@ void firstFrames(Launcher& launcher) {
 
 void signInScreen(Launcher& launcher) {
     double rss[2];
-    Idle quiet[2];
+    Idle quiet[2], later[2];
     for (Program p : {Program::client, Program::empty}) {
         Run run = launcher.start(p, Screen::signin);
         QThread::msleep(kSettleMs);
         rss[int(p)] = rssMiB(run);
         quiet[int(p)] = idle(run);
+        // The focused field's caret stops blinking 10 s after the last input.
+        later[int(p)] = idle(run);
         run.finish();
     }
     print("signin_rss_mib", rss[0], rss[1]);
     print("signin_idle_10s_cpu_ms", quiet[0].cpuMs, quiet[1].cpuMs);
     print("signin_idle_10s_wakeups", quiet[0].wakeups, quiet[1].wakeups);
+    print("signin_idle_next_10s_cpu_ms", later[0].cpuMs, later[1].cpuMs);
+    print("signin_idle_next_10s_wakeups", later[0].wakeups, later[1].wakeups);
 
     // The probe against the application itself, built by the same main.
     Run orlix = launcher.start(Program::orlix, Screen::signin);

@@ -15,6 +15,7 @@
 #include "state/veiled_access_provider.h"
 #include "state/veiled_service_provider.h"
 #include "ui/components/app_theme.h"
+#include "ui/components/caret_blink_timeout.h"
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/dialogs/url_opener.h"
 #include "ui/dialogs/widget_view_context.h"
@@ -39,6 +40,7 @@ MyApp* startApplication(QApplication& app) {
     LocaleSettings::instance().applyStartupLocale(stored.isEmpty() ? std::nullopt : std::optional<QString>(stored));
     RunOnBoot::init();
     applyAppTheme(app);
+    new CaretBlinkTimeout(&app);
     RPCClient::instance().setUrlOpener([](const QString& url) { return openUrl(url); });
     // The process ends through the close sequence only, also when the window
     // is hidden in the tray.
