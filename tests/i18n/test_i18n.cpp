@@ -351,15 +351,15 @@ private Q_SLOTS:
     void everyLocaleHoldsTheWholeCatalogue() {
         const QStringList keys = catalogue::keys();
         const QHash<QString, QString> english = catalogue::table(AppLocale::en);
-        QCOMPARE(keys.size(), 170);
-        QCOMPARE(TranslationSections::keyCount, 170);
-        QCOMPARE(english.size(), 170);
-        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 170);
+        QCOMPARE(keys.size(), 179);
+        QCOMPARE(TranslationSections::keyCount, 179);
+        QCOMPARE(english.size(), 179);
+        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 179);
 
         for (AppLocale locale : kAppLocales) {
             const QHash<QString, QString> table = catalogue::table(locale);
             const QByteArray code = languageCode(locale).toLatin1();
-            QCOMPARE(table.size(), 170);
+            QCOMPARE(table.size(), 179);
             for (const QString& key : keys) {
                 const QByteArray where = code + ' ' + key.toLatin1();
                 QVERIFY2(table.contains(key), where.constData());
@@ -393,9 +393,10 @@ private Q_SLOTS:
             {"common", 29}, {"app", 10}, {"report_a_bug", 3}, {"error", 19}, {"status", 6},
             {"status.notification", 3}, {"landing_page", 12}, {"landing_page.mfa", 4}, {"landing_page.sso", 6},
             {"veiled_access", 12}, {"veiled_access.status_info", 3}, {"veiled_access.advanced", 15},
+            {"veiled_access.node_map", 9},
             {"veiled_services", 18}, {"my_account", 5}, {"settings", 7}, {"settings.port", 4}, {"tray", 3}, {"no_translate", 11}};
         QCOMPARE(perSection, expected);
-        QCOMPARE(templates, 16);
+        QCOMPARE(templates, 19);
     }
 
     void switchingLocaleNotifiesAndChangesTexts() {
