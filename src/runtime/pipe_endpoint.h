@@ -5,6 +5,7 @@
 // Qt-free so the Windows build can be cross-compiled and tested on its own.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,11 @@ public:
 
     // Closes the handle; only the first call does anything.
     virtual void close() = 0;
+
+    // How long the thread waits after opening before it reports the pipe
+    // ready: a named pipe instance is given a moment; a connected Unix socket
+    // was accepted and is ready at once.
+    virtual std::chrono::milliseconds readyPause() const = 0;
 
     virtual std::intptr_t handle() const = 0;
     virtual std::uint32_t lastError() const = 0;

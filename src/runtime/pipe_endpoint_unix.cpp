@@ -135,6 +135,7 @@ public:
 
     bool cancelled() const override { return cancelled_.load(); }
 
+    std::chrono::milliseconds readyPause() const override { return std::chrono::milliseconds(0); }
     std::intptr_t handle() const override { return fd_.load(); }
     std::uint32_t lastError() const override { return lastError_; }
 

@@ -80,6 +80,7 @@ public:
 
     bool cancelled() const override { return cancelled_.load(); }
 
+    std::chrono::milliseconds readyPause() const override { return std::chrono::milliseconds(50); }
     std::intptr_t handle() const override {
         HANDLE h = handle_.load();
         return h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(h);

@@ -49,7 +49,6 @@ using detail::ThreadEvent;
 namespace {
 
 constexpr std::size_t kReadSize = 1024;
-constexpr auto kReadyPause = std::chrono::milliseconds(50);
 
 // Posts one event to the owner; the owner drains its queue when woken, so one
 // wake-up may carry many messages.
@@ -81,7 +80,7 @@ bool openAndReport(RPCTransportWindows* owner, PipeThread& t, const char* label)
         post(owner, t, {ThreadEvent::Error, 0, {}});
         return false;
     }
-    std::this_thread::sleep_for(kReadyPause);
+    if (const auto pause = t.endpoint->readyPause(); pause.count() > 0) std::this_thread::sleep_for(pause);
     post(owner, t, {ThreadEvent::Ready, handle, {}});
     return true;
 }
