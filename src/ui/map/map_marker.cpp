@@ -15,6 +15,10 @@ namespace quarnel {
 
 namespace {
 
+// The focus ring: a white halo under a deep accent ring, visible on land and sea.
+constexpr double kRingGap = 4, kRingWidth = 2.5, kHaloWidth = 5.5;
+constexpr double kFrameWidth = 2;
+
 // Label offsets from the disc box's left and bottom edges.
 constexpr double kPointLabelLeft = 12, kPointLabelBottom = 10;
 constexpr double kGroupLabelLeft = 40, kGroupLabelBottom = 30;
@@ -37,6 +41,20 @@ MapPointDisplay::MapPointDisplay(std::optional<MapPoint> point, std::optional<Ma
 
 QPointF MapPointDisplay::centre() const {
     return group_ ? QPointF(group_->x, group_->y) : QPointF(point_->x, point_->y);
+}
+
+QVariantList MapPointDisplay::identifiers() const {
+    if (!group_) return {point_->node.identifier};
+    QVariantList ids;
+    ids.reserve(group_->points.size());
+    for (const MapPoint& p : group_->points) ids.append(p.node.identifier);
+    return ids;
+}
+
+bool MapPointDisplay::holds(const QVariant& identifier) const {
+    if (!group_) return point_->node.identifier == identifier;
+    return std::any_of(group_->points.cbegin(), group_->points.cend(),
+                       [&](const MapPoint& p) { return p.node.identifier == identifier; });
 }
 
 QRectF MapPointDisplay::box() const {
@@ -150,11 +168,53 @@ const MapPointDisplay* QNMapMarker::markerAt(const QPointF& position) const {
     return nullptr;
 }
 
+const MapPointDisplay* QNMapMarker::markerOf(const QVariant& identifier) const {
+    if (!identifier.isValid()) return nullptr;
+    for (const MapPointDisplay& display : displays_)
+        if (display.holds(identifier)) return &display;
+    return nullptr;
+}
+
+std::vector<const MapPointDisplay*> QNMapMarker::readingOrder() const {
+    std::vector<const MapPointDisplay*> order;
+    order.reserve(displays_.size());
+    for (const MapPointDisplay& display : displays_) order.push_back(&display);
+    std::stable_sort(order.begin(), order.end(), [](const MapPointDisplay* a, const MapPointDisplay* b) {
+        const QPointF p = a->centre(), q = b->centre();
+        return p.x() != q.x() ? p.x() < q.x() : p.y() < q.y();
+    });
+    return order;
+}
+
+void QNMapMarker::setFocusedNode(const QVariant& identifier) {
+    if (focusedNode_ == identifier) return;
+    focusedNode_ = identifier;
+    if (focusShown_) update();
+}
+
+void QNMapMarker::setFocusShown(bool shown) {
+    if (focusShown_ == shown) return;
+    focusShown_ = shown;
+    update();
+}
+
 void QNMapMarker::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRectF visible = QRectF(event->rect());
     for (const MapPointDisplay& display : displays_)
         if (display.paintedRect().intersects(visible)) display.paint(painter);
+    if (!focusShown_) return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    if (const MapPointDisplay* focused = markerOf(focusedNode_)) {
+        const double r = focused->radius() + kRingGap;
+        painter.setPen(QPen(colors::white, kHaloWidth));
+        painter.drawEllipse(focused->centre(), r, r);
+        painter.setPen(QPen(colors::accentDeep, kRingWidth));
+        painter.drawEllipse(focused->centre(), r, r);
+    }
+    painter.setPen(QPen(colors::accentDeep, kFrameWidth));
+    painter.drawRect(QRectF(rect()).adjusted(kFrameWidth / 2, kFrameWidth / 2, -kFrameWidth / 2, -kFrameWidth / 2));
 }
 
 }  // namespace quarnel

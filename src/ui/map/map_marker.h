@@ -35,6 +35,9 @@ public:
     const MapPointGroup* group() const { return group_ ? &*group_ : nullptr; }
     double radius() const { return group_ ? kGroupRadius : kPointRadius; }
     QPointF centre() const;
+    // The identifiers of the marker's nodes, in member order.
+    QVariantList identifiers() const;
+    bool holds(const QVariant& identifier) const;
     // The outer disc's square: taps released inside it run the action.
     QRectF box() const;
     // Everything the marker paints, its label included.
@@ -70,6 +73,19 @@ public:
     const std::vector<MapPointDisplay>& displays() const { return displays_; }
     // The topmost marker whose box holds `position`, or null.
     const MapPointDisplay* markerAt(const QPointF& position) const;
+    // The marker that holds the node, or null.
+    const MapPointDisplay* markerOf(const QVariant& identifier) const;
+    // All markers from west to east (north to south where level): the order in
+    // which the keyboard walks them.
+    std::vector<const MapPointDisplay*> readingOrder() const;
+
+    // Keyboard focus is kept as a node, not as a marker, so that it follows
+    // the node when zooming merges or splits groups. While the focus is shown,
+    // the layer rings the marker holding that node and frames the whole view.
+    void setFocusedNode(const QVariant& identifier);
+    const QVariant& focusedNode() const { return focusedNode_; }
+    void setFocusShown(bool shown);
+    bool focusShown() const { return focusShown_; }
 
     // Recomputes positions and groups for the current transform.
     void rebuild();
@@ -88,6 +104,8 @@ private:
     MapGroupAction onGroup_;
     MapMarkers markers_;
     std::vector<MapPointDisplay> displays_;
+    QVariant focusedNode_;
+    bool focusShown_ = false;
 };
 
 }  // namespace quarnel

@@ -2,12 +2,15 @@
 
 #include "ui/map/map_transform_controller.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGestureEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPinchGesture>
+#include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QWheelEvent>
@@ -77,11 +80,19 @@ QNMap::QNMap(QList<MapNode> nodes, MapPointAction onPoint, MapGroupAction onGrou
     setMouseTracking(false);
     grabGesture(Qt::PinchGesture);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QNMap::~QNMap() = default;
 
-void QNMap::setNodes(QList<MapNode> nodes) { markers_->setNodes(std::move(nodes)); }
+double QNMap::notchFactor() { return std::pow(2.0, 120 / kWheelNotchesPerDoubling); }
+
+void QNMap::setNodes(QList<MapNode> nodes) {
+    markers_->setNodes(std::move(nodes));
+    // A focused node that left the map takes the focus with it.
+    if (focusedNode().isValid() && !markers_->markerOf(focusedNode())) focusNode({});
+    else describeFocus();  // its role may have changed
+}
 
 const MapAttributes& QNMap::attributes() const { return OutlinePaths::world().attributes(); }
 
@@ -128,6 +139,104 @@ void QNMap::zoomAt(const QPointF& anchor, double factor) {
     // Row-vector convention: the current transform first, then the zoom.
     const QTransform zoom(f, 0, 0, f, anchor.x() * (1 - f), anchor.y() * (1 - f));
     setTransform(transform_->value() * zoom);
+}
+
+void QNMap::panBy(double dx, double dy) {
+    setTransform(transform_->value() * QTransform::fromTranslate(dx, dy));
+}
+
+void QNMap::showWholeMap() {
+    const MapAttributes& a = attributes();
+    const double s = minScale();
+    setTransform(QTransform(s, 0, 0, s, (width() - a.mapWidth * s) / 2, (height() - a.mapHeight * s) / 2));
+}
+
+QVariant QNMap::focusedNode() const { return markers_->focusedNode(); }
+
+QVariantList QNMap::focusedMarker() const {
+    const MapPointDisplay* marker = markers_->markerOf(focusedNode());
+    return marker ? marker->identifiers() : QVariantList();
+}
+
+QRectF QNMap::focusedMarkerBox() const {
+    const MapPointDisplay* marker = markers_->markerOf(focusedNode());
+    return marker ? marker->box() : QRectF();
+}
+
+void QNMap::moveMarkerFocus(int steps) {
+    const auto order = markers_->readingOrder();
+    const int n = int(order.size());
+    if (n == 0 || steps == 0) return;
+    const auto at = std::find_if(order.begin(), order.end(),
+                                 [id = focusedNode()](const MapPointDisplay* m) { return m->holds(id); });
+    int next;
+    if (at == order.end()) next = steps > 0 ? steps - 1 : n + steps;
+    else next = int(at - order.begin()) + steps;
+    next = ((next % n) + n) % n;
+    const QVariant id = order[size_t(next)]->identifiers().constFirst();
+    focusNode(id);  // before the pan, which rebuilds the markers
+    bringIntoView(id);
+}
+
+bool QNMap::activateFocusedMarker() {
+    const QVariant id = focusedNode();
+    if (!markers_->markerOf(id)) return false;
+    bringIntoView(id);
+    activate(*markers_->markerOf(id), true);
+    return true;
+}
+
+void QNMap::setMapName(const QString& name) {
+    mapName_ = name;
+    describeFocus();
+}
+
+void QNMap::setMarkerDescriber(MarkerDescriber describer) {
+    describer_ = std::move(describer);
+    describeFocus();
+}
+
+void QNMap::focusNode(const QVariant& identifier) {
+    if (markers_->focusedNode() == identifier) return;
+    markers_->setFocusedNode(identifier);
+    describeFocus();
+    if (hasFocus() && identifier.isValid()) {
+        QAccessibleEvent focused(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
+    }
+}
+
+void QNMap::bringIntoView(const QVariant& identifier) {
+    const MapPointDisplay* marker = markers_->markerOf(identifier);
+    if (!marker) return;
+    // Some room around it, so the ring and the start of its label show too.
+    const double margin = std::min({marker->radius() * 2, width() / 4.0, height() / 4.0});
+    if (QRectF(rect()).adjusted(margin, margin, -margin, -margin).contains(marker->box())) return;
+    const QPointF centre = marker->centre();
+    panBy(width() / 2.0 - centre.x(), height() / 2.0 - centre.y());
+}
+
+void QNMap::describeFocus() {
+    QString name = mapName_;
+    const QVariantList ids = focusedMarker();
+    if (!ids.isEmpty()) {
+        if (describer_) {
+            name = describer_(ids);
+        } else if (const MapPointDisplay* marker = markers_->markerOf(focusedNode())) {
+            name = marker->group() ? marker->group()->label : marker->point()->label;
+        }
+        if (name.isEmpty()) name = mapName_;
+    }
+    if (accessibleName() == name) return;
+    setAccessibleName(name);
+    // Screen readers read a focused widget's new name out.
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void QNMap::showFocus(bool keyboard) {
+    keyboardFocus_ = keyboard;
+    markers_->setFocusShown(keyboard && hasFocus());
 }
 
 double QNMap::deviceScale() const { return scale() * devicePixelRatioF(); }
@@ -264,7 +373,17 @@ void QNMap::mouseReleaseEvent(QMouseEvent* event) {
 
 void QNMap::tapAt(const QPointF& position, const QPointF&) {
     // The outline's own detector sees every tap too; here only the markers answer.
-    if (const MapPointDisplay* marker = markers_->markerAt(position)) marker->tap();
+    if (const MapPointDisplay* marker = markers_->markerAt(position)) activate(*marker, false);
+}
+
+void QNMap::activate(const MapPointDisplay& marker, bool byKeyboard) {
+    // The action may rebuild the layer that holds the marker: all of it first.
+    const QVariantList ids = marker.identifiers();
+    const QRectF box = marker.box();
+    QPointer<QNMap> self = this;
+    focusNode(ids.constFirst());
+    marker.tap();
+    if (self) emit markerActivated(ids, box, byKeyboard);
 }
 
 void QNMap::wheelEvent(QWheelEvent* event) {
@@ -272,6 +391,52 @@ void QNMap::wheelEvent(QWheelEvent* event) {
     if (notches == 0) return QWidget::wheelEvent(event);
     zoomAt(event->position(), std::pow(2.0, notches / kWheelNotchesPerDoubling));
     event->accept();
+}
+
+void QNMap::keyPressEvent(QKeyEvent* event) {
+    // Shift and the keypad may be needed for "+"; with other modifiers the key
+    // belongs to someone else.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return QWidget::keyPressEvent(event);
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const double stepX = width() * kPanStep, stepY = height() * kPanStep;
+    switch (event->key()) {
+    // An arrow shows more of the map in its direction: the map moves the other way.
+    case Qt::Key_Left: panBy(stepX, 0); break;
+    case Qt::Key_Right: panBy(-stepX, 0); break;
+    case Qt::Key_Up: panBy(0, stepY); break;
+    case Qt::Key_Down: panBy(0, -stepY); break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: zoomAt(centre, notchFactor()); break;
+    case Qt::Key_Minus: zoomAt(centre, 1 / notchFactor()); break;
+    case Qt::Key_Home: showWholeMap(); break;
+    case Qt::Key_PageDown: moveMarkerFocus(1); break;
+    case Qt::Key_PageUp: moveMarkerFocus(-1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!activateFocusedMarker()) return QWidget::keyPressEvent(event);
+        break;
+    default: return QWidget::keyPressEvent(event);
+    }
+    event->accept();
+    if (hasFocus()) showFocus(true);
+}
+
+void QNMap::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // A click shows no frame; coming back to the window keeps what was shown.
+    if (event->reason() == Qt::MouseFocusReason) showFocus(false);
+    else if (event->reason() == Qt::ActiveWindowFocusReason) showFocus(keyboardFocus_);
+    else showFocus(true);
+    if (focusedNode().isValid()) {
+        QAccessibleEvent focused(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focused);
+    }
+}
+
+void QNMap::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    markers_->setFocusShown(false);
 }
 
 bool QNMap::handleGesture(QGestureEvent* event) {

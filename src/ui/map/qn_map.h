@@ -8,6 +8,8 @@
 #include <QTransform>
 #include <QWidget>
 
+#include <functional>
+
 class QGestureEvent;
 class QPainter;
 
@@ -19,11 +21,23 @@ class MapTransformController;
 // under a pan-and-zoom transform (drag to pan, wheel or pinch to zoom around the
 // pointer), and above it the marker layer. Tapping a marker runs the point action
 // with the node's identifier, or the group action with its members' identifiers.
+//
+// From the keyboard: the arrows pan by a step of the view, "+" ("=") and "-"
+// zoom around the view's centre by one wheel notch, Home shows the whole map,
+// Page Down and Page Up move the focus from marker to marker (west to east) and
+// Enter activates the focused one as a tap would. Tab leaves the map.
 class QNMap : public QWidget {
     Q_OBJECT
 public:
     static constexpr double kInitialScale = 4.0;
     static constexpr double kMaxScale = 16.0;
+    // One arrow key pans by this share of the view.
+    static constexpr double kPanStep = 1.0 / 8;
+    // One wheel notch, and one "+"/"-" key: 2^(1/4).
+    static double notchFactor();
+
+    // The screen-reader text of a marker from its nodes' identifiers.
+    using MarkerDescriber = std::function<QString(const QVariantList& identifiers)>;
 
     QNMap(QList<MapNode> nodes, MapPointAction onPoint = {}, MapGroupAction onGroup = {},
           QWidget* parent = nullptr);
@@ -43,6 +57,27 @@ public:
     void zoomAt(const QPointF& anchor, double factor);
     // The smallest scale: the whole map fits in the view (never above the initial 4).
     double minScale() const;
+    // Moves the map by (dx, dy) view pixels, within the pan limits.
+    void panBy(double dx, double dy);
+    // The whole map at the smallest scale, centred.
+    void showWholeMap();
+
+    // The node whose marker has the keyboard focus (invalid when none), and
+    // that marker's nodes and box (view pixels; empty when none).
+    QVariant focusedNode() const;
+    QVariantList focusedMarker() const;
+    QRectF focusedMarkerBox() const;
+    // Moves the focus `steps` markers on in west-to-east order, wrapping; the
+    // first step from no focus goes to the first (or last) marker. Pans a
+    // marker outside the view into it.
+    void moveMarkerFocus(int steps);
+    // Runs the focused marker's action as a tap would; false when none is focused.
+    bool activateFocusedMarker();
+
+    // The accessible name while no marker is focused; with one, the name is the
+    // marker's description, so that a screen reader reads it out.
+    void setMapName(const QString& name);
+    void setMarkerDescriber(MarkerDescriber describer);
 
     // How many times the outline was painted for the view (not merely moved).
     int outlinePaintCount() const { return outlinePaints_; }
@@ -56,6 +91,9 @@ public:
 signals:
     void pointTapped(const QVariant& identifier);
     void groupTapped(const QVariantList& identifiers);
+    // A marker was tapped or activated with Enter: its nodes, and its box in
+    // view pixels, so that the host can show something beside it.
+    void markerActivated(const QVariantList& identifiers, const QRectF& box, bool byKeyboard);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,6 +103,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -85,6 +126,11 @@ private:
     void startOverview();
     void drawPicture(QPainter& painter, const OutlinePicture& picture) const;
     void tapAt(const QPointF& position, const QPointF& globalPosition);
+    void activate(const MapPointDisplay& marker, bool byKeyboard);
+    void focusNode(const QVariant& identifier);
+    void bringIntoView(const QVariant& identifier);
+    void describeFocus();
+    void showFocus(bool keyboard);
     bool handleGesture(QGestureEvent* event);
 
     MapTransformController* transform_;
@@ -99,6 +145,10 @@ private:
     bool dragging_ = false;
     QPointF pressPosition_;
     QPointF lastPosition_;
+    // The focus indication shows once the focus came or was used by keyboard.
+    bool keyboardFocus_ = false;
+    QString mapName_;
+    MarkerDescriber describer_;
 };
 
 }  // namespace quarnel

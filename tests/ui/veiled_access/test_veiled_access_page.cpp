@@ -548,7 +548,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("order");
         const QStringList top{"selectTargetCountry", "connectButton", "autoRetry", "killSwitch"};
         QTest::newRow("panel alone") << 600 << false << top + QStringList{"customizeNodes", "mapButton"};
-        QTest::newRow("with the map") << 1200 << false << top + QStringList{"customizeNodes", "mapButton"};
+        QTest::newRow("with the map") << 1200 << false << top + QStringList{"customizeNodes", "mapButton", "nodeMap"};
         QTest::newRow("customisation open")
             << 600 << true
             << top + QStringList{"nodeButton_pu1",    "nodeButton_pu2", "nodeButton_slave", "nodeButton_master",

@@ -1,14 +1,35 @@
 #include "ui/screens/veiled_access/veil_access_map.h"
 
+#include "i18n/locale_settings.h"
 #include "runtime/logger.h"
 #include "state/global_provider.h"
 #include "state/veiled_access_provider.h"
 #include "ui/components/state_binding.h"
+#include "ui/map/map_transform_controller.h"
 #include "ui/map/qn_map.h"
+#include "ui/screens/veiled_access/map_card_texts.h"
+#include "ui/screens/veiled_access/map_node_card.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quarnel {
+
+namespace {
+
+// Between the card and its marker, and between the card and the map's edges.
+constexpr int kCardGap = 8;
+
+MapCardTexts cardTexts(const QVariantList& identifiers) {
+    const auto& provider = VeiledAccessProvider::instance();
+    return mapCardTexts(nodesWithIds(provider.nodes, identifiers), provider.routeConstraint,
+                        GlobalProvider::instance().getPrivacyRoute());
+}
+
+}  // namespace
 
 VeilAccessMap::VeilAccessMap(QWidget* parent)
     : QWidget(parent),
@@ -20,14 +41,38 @@ VeilAccessMap::VeilAccessMap(QWidget* parent)
               for (const QVariant& id : identifiers) ids << id.toString();
               logger().d(QStringLiteral("Map group: [") + ids.join(QStringLiteral(", ")) + u']');
           },
-          this)) {
+          this)),
+      card_(new MapNodeCard(this)) {
     setObjectName(QStringLiteral("veilAccessMap"));
+    map_->setObjectName(QStringLiteral("nodeMap"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(map_);
+    card_->hide();
+
+    map_->setMarkerDescriber([](const QVariantList& ids) {
+        const MapCardTexts texts = cardTexts(ids);
+        QStringList parts{texts.heading};
+        for (const MapCardLine& line : texts.lines) parts << line.text;
+        return parts.join(QStringLiteral(", "));
+    });
+    connect(map_, &QNMap::markerActivated, this, &VeilAccessMap::showCard);
+    // The card belongs to the marker where it was: a pan or zoom moves the
+    // marker away (and may merge or split its group).
+    connect(map_->transformController(), &MapTransformController::changed, this, &VeilAccessMap::closeCard);
+    connect(card_, &MapNodeCard::closeRequested, this, [this] {
+        closeCard();
+        map_->setFocus(Qt::OtherFocusReason);
+    });
+    map_->installEventFilter(this);
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &VeilAccessMap::refresh);
     // Roles change with route events; the view keeps its pan and zoom.
     bindState(this, [this] { refresh(); }, &VeiledAccessProvider::instance(), &GlobalProvider::instance());
 }
+
+VeilAccessMap::~VeilAccessMap() { watchClicks(false); }
+
+MapNodeCard* VeilAccessMap::card() const { return card_->isVisible() ? card_ : nullptr; }
 
 QList<MapNode> VeilAccessMap::mapNodes(const VeiledAccessProvider& provider) {
     QList<MapNode> points;
@@ -39,6 +84,86 @@ QList<MapNode> VeilAccessMap::mapNodes(const VeiledAccessProvider& provider) {
     return points;
 }
 
-void VeilAccessMap::refresh() { map_->setNodes(mapNodes(VeiledAccessProvider::instance())); }
+void VeilAccessMap::orderTabsAfter(QWidget* before) {
+    QWidget::setTabOrder(before, map_);
+    QWidget::setTabOrder(map_, card_);
+}
+
+void VeilAccessMap::refresh() {
+    const auto& tr = t().veiled_access.node_map;
+    map_->setMapName(tr.map_of_the_nodes);
+    map_->setAccessibleDescription(tr.keyboard_help);
+    map_->setNodes(mapNodes(VeiledAccessProvider::instance()));
+    if (card_->isHidden()) return;
+    // An open card follows roles, status and language; nodes that are gone leave it.
+    const MapCardTexts texts = cardTexts(card_->identifiers());
+    if (texts.lines.isEmpty()) return closeCard();
+    card_->setContent(card_->identifiers(), texts);
+    placeCard();
+}
+
+void VeilAccessMap::showCard(const QVariantList& identifiers, const QRectF& box, bool byKeyboard) {
+    const MapCardTexts texts = cardTexts(identifiers);
+    if (texts.lines.isEmpty()) return;
+    cardMarker_ = box;
+    card_->setContent(identifiers, texts);
+    placeCard();
+    card_->show();
+    card_->raise();
+    watchClicks(true);
+    // From the keyboard, the card takes the focus so that its list can be read
+    // and scrolled; Escape brings it back to the map.
+    if (byKeyboard) card_->setFocus(Qt::OtherFocusReason);
+}
+
+void VeilAccessMap::placeCard() {
+    const QRect area = map_->geometry().adjusted(kCardGap, kCardGap, -kCardGap, -kCardGap);
+    if (area.isEmpty()) return;
+    card_->limitHeight(area.height());
+    const QSize size(std::min(card_->sizeHint().width(), area.width()), std::min(card_->sizeHint().height(), area.height()));
+    const QRectF marker = cardMarker_.translated(map_->pos());
+    // Right of the marker, else left of it; level with it; always inside the map.
+    int x = int(marker.right()) + kCardGap;
+    if (x + size.width() > area.right() + 1) x = int(marker.left()) - kCardGap - size.width();
+    x = std::clamp(x, area.left(), area.right() + 1 - size.width());
+    int y = int(marker.center().y()) - size.height() / 2;
+    y = std::clamp(y, area.top(), area.bottom() + 1 - size.height());
+    card_->setGeometry(x, y, size.width(), size.height());
+}
+
+void VeilAccessMap::closeCard() {
+    watchClicks(false);
+    if (card_->isHidden()) return;
+    const bool hadFocus = card_->isAncestorOf(QApplication::focusWidget());
+    card_->hide();
+    if (hadFocus) map_->setFocus(Qt::OtherFocusReason);
+}
+
+void VeilAccessMap::watchClicks(bool on) {
+    if (watchingClicks_ == on) return;
+    watchingClicks_ = on;
+    if (on) qApp->installEventFilter(this);
+    else qApp->removeEventFilter(this);
+}
+
+bool VeilAccessMap::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == map_ && event->type() == QEvent::KeyPress && card_->isVisible() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        closeCard();
+        return true;
+    }
+    // Any press outside the card closes it; the press itself goes on, so a
+    // press on another marker opens that one's card on release.
+    if (watchingClicks_ && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget != card_ && !card_->isAncestorOf(widget)) closeCard();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VeilAccessMap::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    closeCard();
+}
 
 }  // namespace quarnel

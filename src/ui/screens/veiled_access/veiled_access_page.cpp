@@ -147,6 +147,7 @@ void VeiledAccessPage::arrange() {
         old->deleteLater();
     }
     updateMapButton();
+    orderTabs();
     place.restore();
 }
 
@@ -184,6 +185,8 @@ void VeiledAccessPage::orderTabs() {
     for (QWidget* w = start->nextInFocusChain(); w != start; w = w->nextInFocusChain())
         if ((w->focusPolicy() & Qt::TabFocus) && left_->isAncestorOf(w)) last = w;
     if (last) QWidget::setTabOrder(last, mapButton_);
+    // The map column is read after the panel.
+    if (map_) map_->orderTabsAfter(mapButton_);
 }
 
 void VeiledAccessPage::resizeEvent(QResizeEvent* event) {
