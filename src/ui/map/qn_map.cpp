@@ -379,11 +379,11 @@ void QNMap::tapAt(const QPointF& position, const QPointF&) {
 void QNMap::activate(const MapPointDisplay& marker, bool byKeyboard) {
     // The action may rebuild the layer that holds the marker: all of it first.
     const QVariantList ids = marker.identifiers();
-    const QRectF box = marker.box();
+    const QRectF area = marker.paintedRect();
     QPointer<QNMap> self = this;
     focusNode(ids.constFirst());
     marker.tap();
-    if (self) emit markerActivated(ids, box, byKeyboard);
+    if (self) emit markerActivated(ids, area, byKeyboard);
 }
 
 void QNMap::wheelEvent(QWheelEvent* event) {

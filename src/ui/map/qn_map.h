@@ -91,9 +91,10 @@ public:
 signals:
     void pointTapped(const QVariant& identifier);
     void groupTapped(const QVariantList& identifiers);
-    // A marker was tapped or activated with Enter: its nodes, and its box in
-    // view pixels, so that the host can show something beside it.
-    void markerActivated(const QVariantList& identifiers, const QRectF& box, bool byKeyboard);
+    // A marker was tapped or activated with Enter: its nodes, and the area it
+    // paints (disc and label) in view pixels, so that the host can show
+    // something beside it without hiding it.
+    void markerActivated(const QVariantList& identifiers, const QRectF& area, bool byKeyboard);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -231,6 +231,7 @@ private slots:
         QCOMPARE(groups, (QList<QVariantList>{{"paris", "east"}}));
         QCOMPARE(activated.count(), 1);
         QCOMPARE(activated.at(0).at(0).toList(), (QVariantList{"paris", "east"}));
+        // The area holds the disc (and the label, when there is one).
         QCOMPARE(activated.at(0).at(1).toRectF(), map.focusedMarkerBox());
         QCOMPARE(activated.at(0).at(2).toBool(), true);
 

@@ -106,14 +106,16 @@ class TestMapNodeCard : public QObject {
         QVERIFY(card()->accessibleDescription().contains(node.address));
         for (QNElidedLabel* label : card()->findChildren<QNElidedLabel*>()) QCOMPARE(label->textFormat(), Qt::PlainText);
     }
-    // Where the card sits: inside the map and clear of its marker's disc.
-    void checkPlacement(const QRectF& markerBox) {
+    // Where the card sits: inside the map, beside the marker holding the node,
+    // level with its disc and clear of its disc and label.
+    void checkPlacement(const QVariant& id) {
+        const MapPointDisplay* marker = map()->markerLayer()->markerOf(id);
+        QVERIFY(marker);
         const QRect inMap = card()->geometry().translated(-map()->pos());
         QVERIFY2(map()->rect().contains(inMap), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(inMap.x()).arg(inMap.y())
                                                                .arg(inMap.width()).arg(inMap.height())));
-        // Beside it: left or right, level with its centre.
-        QVERIFY(inMap.left() >= markerBox.right() || inMap.right() <= markerBox.left());
-        QVERIFY(inMap.top() <= markerBox.center().y() && markerBox.center().y() <= inMap.bottom());
+        QVERIFY(!QRectF(inMap).intersects(marker->paintedRect()));
+        QVERIFY(inMap.top() <= marker->centre().y() && marker->centre().y() <= inMap.bottom());
     }
     QVariant clickSingle() {
         const MapPoint* p = singleInView();
@@ -144,18 +146,18 @@ private Q_SLOTS:
         const MapPoint* p = singleInView();
         QVERIFY(p);
         const QuarnelNode node = *nodeWithId(p->node.identifier);
-        const QRectF box(p->x - 7.5, p->y - 7.5, 15, 15);
         QVERIFY(!card());
         QTest::mouseClick(map(), Qt::LeftButton, {}, QPointF(p->x, p->y).toPoint());
         QVERIFY(card());
         checkNodeCard(node, QStringLiteral("No role in the route"));
-        checkPlacement(box);
+        checkPlacement(node.id);
         QVERIFY(map()->hasFocus());  // a click leaves the keyboard where it was
 
         // Chosen as the Farnode: the map's label and the card say so.
         VeiledAccessProvider::instance().setNodeConstraint(NodeRole::far, {std::nullopt, node.address});
         QVERIFY(card());
         checkNodeCard(node, QStringLiteral("Role in the route: Farnode"));
+        checkPlacement(node.id);  // clear of the new label too
         saveShot(page_.get(), QStringLiteral("map_card_node"));
         LocaleSettings::instance().setLocale(AppLocale::de);
         QVERIFY(card());
@@ -218,11 +220,10 @@ private Q_SLOTS:
         QCOMPARE(map()->accessibleName(), node.country + QStringLiteral(", Address: ") + node.address +
                                               QStringLiteral(", No role in the route, ") +
                                               (node.active ? "Online" : "Offline"));
-        const QRectF box = map()->focusedMarkerBox();
         QTest::keyClick(map(), Qt::Key_Return);
         QVERIFY(card());
         checkNodeCard(node, QStringLiteral("No role in the route"));
-        checkPlacement(box);
+        checkPlacement(node.id);
         QVERIFY(card()->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!card());
@@ -256,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), members.size());
         for (int i = 0; i < lines.size(); ++i)
             QVERIFY2(lines[i].startsWith(members[i] + QStringLiteral(" · ")), qPrintable(lines[i]));
-        checkPlacement(QRectF(group.x - 20, group.y - 20, 40, 40));
+        checkPlacement(group.points.first().node.identifier);
         QScrollBar* bar = card()->list()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QTest::qWait(50);

@@ -96,16 +96,20 @@ void VeilAccessMap::refresh() {
     map_->setNodes(mapNodes(VeiledAccessProvider::instance()));
     if (card_->isHidden()) return;
     // An open card follows roles, status and language; nodes that are gone leave it.
-    const MapCardTexts texts = cardTexts(card_->identifiers());
-    if (texts.lines.isEmpty()) return closeCard();
-    card_->setContent(card_->identifiers(), texts);
+    const QVariantList ids = card_->identifiers();
+    const MapCardTexts texts = cardTexts(ids);
+    const MapPointDisplay* marker = map_->markerLayer()->markerOf(ids.constFirst());
+    if (texts.lines.isEmpty() || !marker || marker->identifiers() != ids) return closeCard();
+    card_->setContent(ids, texts);
+    // A new role label may have widened the marker.
+    cardMarker_ = marker->paintedRect();
     placeCard();
 }
 
-void VeilAccessMap::showCard(const QVariantList& identifiers, const QRectF& box, bool byKeyboard) {
+void VeilAccessMap::showCard(const QVariantList& identifiers, const QRectF& marker, bool byKeyboard) {
     const MapCardTexts texts = cardTexts(identifiers);
     if (texts.lines.isEmpty()) return;
-    cardMarker_ = box;
+    cardMarker_ = marker;
     card_->setContent(identifiers, texts);
     placeCard();
     card_->show();
@@ -122,7 +126,8 @@ void VeilAccessMap::placeCard() {
     card_->limitHeight(area.height());
     const QSize size(std::min(card_->sizeHint().width(), area.width()), std::min(card_->sizeHint().height(), area.height()));
     const QRectF marker = cardMarker_.translated(map_->pos());
-    // Right of the marker, else left of it; level with it; always inside the map.
+    // Right of the marker and its label, else left of them; level with them;
+    // always inside the map.
     int x = int(marker.right()) + kCardGap;
     if (x + size.width() > area.right() + 1) x = int(marker.left()) - kCardGap - size.width();
     x = std::clamp(x, area.left(), area.right() + 1 - size.width());

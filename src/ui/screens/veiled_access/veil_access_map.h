@@ -42,13 +42,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void showCard(const QVariantList& identifiers, const QRectF& box, bool byKeyboard);
+    void showCard(const QVariantList& identifiers, const QRectF& marker, bool byKeyboard);
     void placeCard();
     void watchClicks(bool on);
 
     QNMap* map_;
     MapNodeCard* card_;
-    QRectF cardMarker_;  // the marker's box in the map's pixels
+    QRectF cardMarker_;  // what the marker paints, in the map's pixels
     bool watchingClicks_ = false;
 };
 
