@@ -1,5 +1,6 @@
 #include "config/config.h"
 #include "runtime/desktop/single_instance.h"
+#include "runtime/heap_release.h"
 #include "runtime/logger.h"
 #include "ui/window/app_start.h"
 #include "ui/window/instance_commands.h"
@@ -94,6 +95,8 @@ int sendCommand(InstanceCommand command) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before anything allocates: the heap's settings hold only from the start.
+    releaseLargeBlocksOnFree();
     if (needsNoWindow(argc, argv)) {
         QCoreApplication core(argc, argv);
         setNames();

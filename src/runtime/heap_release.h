@@ -7,7 +7,8 @@ namespace quarnel {
 
 // Large blocks (pictures, big answers) are mapped on their own and unmapped
 // when freed, instead of staying in the heap once one of their size was freed;
-// worker threads share heaps. Call once, early.
+// worker threads share heaps. Call first thing in main: the settings hold
+// only for what is allocated after them.
 void releaseLargeBlocksOnFree();
 
 // Returns the heap's free pages after a large short-lived working set.

@@ -62,6 +62,9 @@ OutlinePicture OutlinePaths::render(const QRectF& wanted, double scale) const {
         p.drawPath(region.path);
     }
     p.end();
+    // The rasterizer's scratch blocks would otherwise stay with the drawing
+    // thread's heap after every zoom.
+    returnFreeHeapPages();
     return {std::move(image), area, scale};
 }
 

@@ -4,7 +4,6 @@
 #include "config/config.h"
 #include "i18n/locale_settings.h"
 #include "runtime/desktop/run_on_boot.h"
-#include "runtime/heap_release.h"
 #include "runtime/desktop/termination_signals.h"
 #include "runtime/logger.h"
 #include "state/app_router_provider.h"
@@ -29,7 +28,6 @@
 namespace quarnel {
 
 MyApp* startApplication(QApplication& app) {
-    releaseLargeBlocksOnFree();
     QApplication::setApplicationName(QString::fromStdString(Config::productName()));
     QApplication::setApplicationVersion(QString::fromStdString(Config::version()));
     logger().i(QStringLiteral("Starting ") + QApplication::applicationName() + QStringLiteral(" ") +
