@@ -1,5 +1,7 @@
 #include "ui/components/hover_container.h"
 
+#include "ui/components/qn_accessible.h"
+
 #include "ui/components/qn_colors.h"
 
 #include <QEnterEvent>
@@ -50,6 +52,8 @@ HoverContainer::HoverContainer(QWidget* content, QWidget* parent)
     layout->setSpacing(0);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    // A button to screen readers unless the screen says otherwise (menu entry, list row).
+    setKitAccessibleRole(this, QAccessible::PushButton);
     m_fade->setDuration(kFadeMs);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_opacity = v.toReal();

@@ -1,8 +1,11 @@
 #include "ui/components/qn_button.h"
 
+#include "ui/components/qn_accessible.h"
+
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_loading_icon.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMetaMethod>
@@ -44,6 +47,7 @@ QNButton::QNButton(const QString& text, QNButtonType type, Action action, QWidge
       m_action(std::move(action)),
       m_border(colors::ink, 1),
       m_spinner(new QNLoadingIcon(24, colors::white, this)) {
+    installKitAccessibility();
     QAbstractButton::setText(text);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
@@ -112,9 +116,16 @@ bool QNButton::hasAction() const {
 }
 
 void QNButton::setLoading(bool loading) {
+    const bool changed = m_loading != loading;
     m_loading = loading;
     if (loading) setDown(false);
     sync();
+    if (changed) {
+        QAccessible::State busy;
+        busy.busy = true;
+        QAccessibleStateChangeEvent event(this, busy);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 bool QNButton::isInert() const { return !isEnabled() || m_loading || !hasAction(); }
@@ -282,7 +293,6 @@ void QNButton::sync() {
     setPalette(pal);
     const QFont labelFont = effectiveTextStyle().font();
     if (font() != labelFont) setFont(labelFont);
-    setAccessibleDescription(m_loading ? QStringLiteral("Loading") : QString());
 
     updateGeometry();
     layoutChildren();

@@ -1,5 +1,6 @@
 #include "ui/components/qn_loading_icon.h"
 
+#include "ui/components/qn_accessible.h"
 #include "ui/components/qn_icon.h"
 
 #include <QPainter>
@@ -18,7 +19,8 @@ QNLoadingIcon::QNLoadingIcon(qreal size, const QColor& color, QWidget* parent)
     connect(m_turn, &QVariantAnimation::valueChanged, this, [this] { update(); });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
-    setAccessibleName(QStringLiteral("Loading"));
+    // Its name (the catalogue's "Loading" unless set) and busy state come from qn_accessible.
+    installKitAccessibility();
 }
 
 void QNLoadingIcon::setIconSize(qreal size) {

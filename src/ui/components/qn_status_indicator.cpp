@@ -1,8 +1,10 @@
 #include "ui/components/qn_status_indicator.h"
 
+#include "ui/components/qn_accessible.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_loading_icon.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include <cmath>
@@ -12,6 +14,7 @@ namespace quarnel {
 QNStatusIndicator::QNStatusIndicator(QNStatusIndicatorState state, qreal size, QWidget* parent)
     : QWidget(parent), m_state(state), m_size(size), m_loading(new QNLoadingIcon(size, colors::ink, this)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    installKitAccessibility();
     sync();
 }
 
@@ -30,11 +33,9 @@ void QNStatusIndicator::sync() {
     setFixedSize(sizeHint());
     m_loading->move(0, 0);
     m_loading->setVisible(m_state == QNStatusIndicatorState::loading);
-    switch (m_state) {
-    case QNStatusIndicatorState::active: setAccessibleName(QStringLiteral("Active")); break;
-    case QNStatusIndicatorState::inactive: setAccessibleName(QStringLiteral("Inactive")); break;
-    case QNStatusIndicatorState::loading: setAccessibleName(QStringLiteral("Loading")); break;
-    }
+    // The name (active, inactive, loading) is read in the current language by qn_accessible.
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
     update();
 }
 

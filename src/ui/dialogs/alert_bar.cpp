@@ -1,6 +1,7 @@
 #include "ui/dialogs/alert_bar.h"
 
 #include "i18n/locale_settings.h"
+#include "ui/components/qn_accessible.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_message_label.h"
@@ -19,7 +20,7 @@ const QColor kBarColor{0x32, 0x32, 0x32};
 
 AlertBar::AlertBar(QWidget* window) : QWidget(window) {
     setObjectName(QStringLiteral("alertBar"));
-    setAccessibleName(QStringLiteral("Alert"));
+    setKitAccessibleRole(this, QAccessible::AlertMessage);
     setAttribute(Qt::WA_StyledBackground, false);
 
     auto* row = new QHBoxLayout(this);
@@ -62,10 +63,15 @@ void AlertBar::showMessage(const QString& message) {
 void AlertBar::present(const QString& message) {
     dismiss();
     text_->setText(message);
-    setAccessibleDescription(message);
+    setAccessibleName(message);
     place();
     show();
     raise();
+    // Qt 6.4 has no live-region property; the Alert event is what it offers
+    // for an assertive announcement (EVENT_SYSTEM_ALERT on Windows, the
+    // AT-SPI bridge's alert). A replacing alert is announced again.
+    QAccessibleEvent event(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&event);
     hideTimer_.start(displayTime_);
     Q_EMIT shown(message);
 }

@@ -1,6 +1,8 @@
 #include "ui/dialogs/select_dialog.h"
 
+#include "i18n/locale_settings.h"
 #include "ui/components/hover_container.h"
+#include "ui/components/qn_accessible.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_message_label.h"
 #include "ui/components/qn_text_style.h"
@@ -15,6 +17,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quarnel {
@@ -88,10 +91,14 @@ SelectDialog::SelectDialog(const QString& title, int count, const ItemBuilder& i
 
     filter_ = new QLineEdit(body);
     filter_->setObjectName(QStringLiteral("selectFilter"));
-    filter_->setAccessibleName(QStringLiteral("Filter"));
+    filter_->setAccessibleName(t().common.screen_reader.filter);
     filter_->setFont(kitFont(14));
     filter_->setClearButtonEnabled(true);
-    filter_->addAction(searchIcon(), QLineEdit::LeadingPosition);
+    QAction* search = filter_->addAction(searchIcon(), QLineEdit::LeadingPosition);
+    // Qt's icon buttons (the search glyph, the clear button) are otherwise nameless to screen readers.
+    for (auto* b : filter_->findChildren<QToolButton*>())
+        b->setAccessibleName(b->defaultAction() == search ? t().common.screen_reader.filter
+                                                          : t().common.screen_reader.clear_filter);
     filter_->setFixedHeight(36);
     filter_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgba(20,34,85,0.35); border-radius: 5px;"
                                           " background: white; color: #142255; padding: 0 6px; }"
@@ -125,7 +132,8 @@ SelectDialog::SelectDialog(const QString& title, int count, const ItemBuilder& i
         hover->setProperty("rowIndex", i);
         const QString text = rowText(content);
         hover->setAccessibleName(text);
-        if (i == selectedIndex) hover->setAccessibleDescription(QStringLiteral("selected"));
+        setKitAccessibleRole(hover, QAccessible::ListItem);
+        setKitAccessibleSelected(hover, i == selectedIndex);
         // Rows are reached with the arrow keys from the filter field.
         hover->setFocusPolicy(Qt::ClickFocus);
         connect(hover, &HoverContainer::clicked, this, [this, i] { choose(i); });

@@ -1,6 +1,8 @@
 #include "ui/window/qn_sidebar.h"
 
+#include "i18n/locale_settings.h"
 #include "ui/components/assets.h"
+#include "ui/components/qn_accessible.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_text_style.h"
 
@@ -25,6 +27,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
+        setKitAccessibleRole(this, QAccessible::PageTab, [this] { onTap_(); });
         set(std::move(item), selected);
     }
     bool dotShown() const { return item_.active; }
@@ -34,7 +37,9 @@ public:
         item_ = std::move(item);
         selected_ = selected;
         setAccessibleName(item_.label);
-        setAccessibleDescription(item_.active ? QStringLiteral("active") : QString());
+        // The activity dot: the feature holds a route.
+        setAccessibleDescription(item_.active ? t().common.screen_reader.active : QString());
+        setKitAccessibleSelected(this, selected_);
         update();
     }
 

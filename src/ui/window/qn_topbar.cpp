@@ -1,5 +1,7 @@
 #include "ui/window/qn_topbar.h"
 
+#include "ui/components/qn_accessible.h"
+
 #include "i18n/locale_settings.h"
 #include "state/auth_provider.h"
 #include "ui/components/asset_image.h"
@@ -45,6 +47,7 @@ QString AccountMenu::entryText(QNTopbarItem item) {
 
 AccountMenu::AccountMenu(QWidget* parent) : QFrame(parent, Qt::Popup) {
     setObjectName(QStringLiteral("accountMenu"));
+    setKitAccessibleRole(this, QAccessible::PopupMenu);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
@@ -73,6 +76,7 @@ AccountMenu::AccountMenu(QWidget* parent) : QFrame(parent, Qt::Popup) {
         auto* entry = new HoverContainer(content, this);
         entry->setObjectName(QStringLiteral("menuEntry%1").arg(int(item)));
         entry->setAccessibleName(entryText(item));
+        setKitAccessibleRole(entry, QAccessible::MenuItem);
         connect(entry, &HoverContainer::clicked, this, [this, item] {
             close();
             Q_EMIT chosen(item);

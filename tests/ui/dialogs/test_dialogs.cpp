@@ -9,6 +9,7 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/select_dialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,7 +107,11 @@ private slots:
         SelectDialog* dialog = topSelect();
         QVERIFY(dialog);
         QCOMPARE(dialog->title(), QStringLiteral("Select connection port"));
-        QCOMPARE(dialog->row(2)->accessibleDescription(), QStringLiteral("selected"));
+        // The preselected row is announced as the selected item of the list.
+        QAccessibleInterface* preselected = QAccessible::queryAccessibleInterface(dialog->row(2));
+        QCOMPARE(preselected->role(), QAccessible::ListItem);
+        QVERIFY(preselected->state().selectable && preselected->state().selected);
+        QVERIFY(!QAccessible::queryAccessibleInterface(dialog->row(1))->state().selected);
         QTest::mouseClick(dialog->row(1), Qt::LeftButton);
         QCOMPARE(chosen, QList<int>{1});
         QCOMPARE(openDialogCount(opener), 0);

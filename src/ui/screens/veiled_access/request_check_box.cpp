@@ -58,6 +58,8 @@ CheckBoxText::CheckBoxText(const QString& text, QAbstractButton* box, QWidget* p
     setWordWrap(true);
     setFont(kitFont(14));
     setCursor(Qt::PointingHandCursor);
+    // Screen readers take the text as the box's label; the box is the control.
+    setBuddy(box);
 }
 
 void CheckBoxText::mouseReleaseEvent(QMouseEvent* event) {
