@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -40,7 +41,12 @@ QThreadPool& drawingPool() {
     // drawing still running at exit.
     OutlinePaths::world();
     static QThreadPool pool;
-    [[maybe_unused]] static const bool single = (pool.setMaxThreadCount(1), true);
+    [[maybe_unused]] static const bool single = [] {
+        pool.setMaxThreadCount(1);
+        // Also for maps never destroyed: no drawing runs past the application.
+        qAddPostRoutine([] { pool.waitForDone(); });
+        return true;
+    }();
     return pool;
 }
 
@@ -83,7 +89,10 @@ QNMap::QNMap(QList<MapNode> nodes, MapPointAction onPoint, MapGroupAction onGrou
     setFocusPolicy(Qt::StrongFocus);
 }
 
-QNMap::~QNMap() = default;
+QNMap::~QNMap() {
+    // A drawing still running must not outlive the application it draws in.
+    rendering_.waitForFinished();
+}
 
 double QNMap::notchFactor() { return std::pow(2.0, 120 / kWheelNotchesPerDoubling); }
 
