@@ -263,14 +263,36 @@ private Q_SLOTS:
         QCOMPARE(runs, 1);
     }
 
+    void accessibleNameIsTheLabel_data() {
+        QTest::addColumn<QNButtonType>("type");
+        QTest::addColumn<QAccessible::Role>("role");
+        QTest::newRow("link") << QNButtonType::link << QAccessible::Link;
+        QTest::newRow("primary") << QNButtonType::primary << QAccessible::PushButton;
+        QTest::newRow("secondary") << QNButtonType::secondary << QAccessible::PushButton;
+    }
     void accessibleNameIsTheLabel() {
-        QNButton button(QStringLiteral("Forgot your password?"), QNButtonType::link, [] {});
+        QFETCH(QNButtonType, type);
+        QFETCH(QAccessible::Role, role);
+        QNButton button(QStringLiteral("Forgot your password?"), type, [] {});
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&button);
         QVERIFY(iface);
         QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Forgot your password?"));
-        QCOMPARE(iface->role(), QAccessible::Button);
+        QCOMPARE(iface->role(), role);
         button.setText(QStringLiteral("Cancel"));
         QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Cancel"));
+        // Loading: announced busy, still named, and a press does nothing.
+        QVERIFY(!iface->state().busy);
+        int runs = 0;
+        button.setAction([&runs] { ++runs; });
+        button.setLoading(true);
+        QVERIFY(iface->state().busy);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Cancel"));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(runs, 0);
+        button.setLoading(false);
+        QVERIFY(!iface->state().busy);
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(runs, 1);
     }
 };
 
