@@ -496,15 +496,7 @@ private slots:
         QVERIFY(top);
         walk.walk(top, root->objectName().isEmpty() ? QString::fromLatin1(root->metaObject()->className())
                                                     : root->objectName());
-        // The map and its marker card are being made accessible on their own;
-        // their findings are reported apart so the rest stays strict.
-        const QStringList mapProblems = walk.problems.filter(QStringLiteral("/veilAccessMap"));
-        for (const QString& p : mapProblems) walk.problems.removeAll(p);
         QVERIFY2(walk.problems.isEmpty(), qPrintable(walk.problems.join(u'\n')));
-        if (!mapProblems.isEmpty()) qWarning("map: %s", qPrintable(mapProblems.join(u'\n')));
-        QEXPECT_FAIL("en privacy.wide", "the map's accessibility is under way separately", Continue);
-        QEXPECT_FAIL("de privacy.wide", "the map's accessibility is under way separately", Continue);
-        QVERIFY2(mapProblems.isEmpty(), qPrintable(mapProblems.join(u'\n')));
         for (const QString& name : expected)
             QVERIFY2(walk.interactive.contains(name),
                      qPrintable(name + QStringLiteral(" not reached; found: ") + walk.interactive.join(u' ')));

@@ -3,6 +3,7 @@
 #include "ui/map/map_transform_controller.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGestureEvent>
@@ -50,6 +51,13 @@ QThreadPool& drawingPool() {
     return pool;
 }
 
+// Screen readers meet the map as a diagram (a canvas) with its name and
+// description, not as a nameless client area.
+QAccessibleInterface* mapAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String("quarnel::QNMap") || !object || !object->isWidgetType()) return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Canvas);
+}
+
 QRectF expanded(const QRectF& r, double share) {
     const double dx = r.width() * share, dy = r.height() * share;
     return r.adjusted(-dx, -dy, dx, dy);
@@ -59,6 +67,7 @@ QRectF expanded(const QRectF& r, double share) {
 
 QNMap::QNMap(QList<MapNode> nodes, MapPointAction onPoint, MapGroupAction onGroup, QWidget* parent)
     : QWidget(parent), transform_(new MapTransformController(this)) {
+    [[maybe_unused]] static const bool accessible = (QAccessible::installFactory(mapAccessible), true);
     QTransform initial;
     initial.scale(kInitialScale, kInitialScale);
     initial.translate(-420, -225);
