@@ -39,14 +39,18 @@ void QNCard::setFillWidth(bool fill) {
     setSizePolicy(policy);
 }
 
-void QNCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void QNCard::paintFace(QPainter& p, const QRect& rect, const QColor& border) {
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(kBorder / 2, kBorder / 2, -kBorder / 2, -kBorder / 2);
+    const QRectF r = QRectF(rect).adjusted(kBorder / 2, kBorder / 2, -kBorder / 2, -kBorder / 2);
     QPainterPath shape;
     shape.addRoundedRect(r, kRadius - kBorder / 2, kRadius - kBorder / 2);
     p.fillPath(shape, colors::white);
-    p.strokePath(shape, QPen(colors::cardBorder, kBorder));
+    p.strokePath(shape, QPen(border, kBorder));
+}
+
+void QNCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintFace(p, rect(), colors::cardBorder);
 }
 
 }  // namespace quarnel

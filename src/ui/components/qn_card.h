@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace quarnel {
 
 // A white, flat card with a 2-pixel faint ink border and radius 12, holding one
@@ -22,6 +24,10 @@ public:
     // Space between the border and the content, 24 unless set.
     void setPadding(int padding);
     void setFillWidth(bool fill);
+
+    // The card's white rounded face and border over `rect`, for other
+    // card-like surfaces of the kit's look.
+    static void paintFace(QPainter& painter, const QRect& rect, const QColor& border);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "ui/screens/veiled_access/map_node_card.h"
 
+#include "ui/components/qn_card.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_elided_label.h"
 #include "ui/components/qn_status_indicator.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr int kPadding = 14;
 constexpr int kHeadingGap = 8;
 constexpr int kRowGap = 4;
-constexpr qreal kRadius = 12;
-constexpr qreal kBorder = 2;
 constexpr qreal kDotSize = 9;
 
 void inkPalette(QWidget* widget) {
@@ -129,13 +128,8 @@ QSize MapNodeCard::sizeHint() const {
 
 void MapNodeCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(kBorder / 2, kBorder / 2, -kBorder / 2, -kBorder / 2);
-    QPainterPath shape;
-    shape.addRoundedRect(r, kRadius - kBorder / 2, kRadius - kBorder / 2);
-    p.fillPath(shape, colors::white);
     // The kit's focus colour while the card has the keyboard focus.
-    p.strokePath(shape, QPen(scroll_->hasFocus() ? colors::accentDeep : colors::cardBorder, kBorder));
+    QNCard::paintFace(p, rect(), scroll_->hasFocus() ? colors::accentDeep : colors::cardBorder);
 }
 
 void MapNodeCard::keyPressEvent(QKeyEvent* event) {
