@@ -29,8 +29,6 @@ namespace quarnel {
 
 namespace {
 
-constexpr int kBox = 20;
-
 QLabel* inkLabel(const QString& text, qreal size, QFont::Weight weight, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -50,81 +48,6 @@ QString versionText() {
 }
 
 }  // namespace
-
-// ---- QNCheckBox ----
-
-QNCheckBox::QNCheckBox(const QString& text, QWidget* parent) : QCheckBox(parent) {
-    setFont(kitFont(15, QFont::Medium));
-    setCursor(Qt::PointingHandCursor);
-    setText(text);
-}
-
-void QNCheckBox::setText(const QString& text) {
-    QCheckBox::setText(text);
-    setShortcut(QKeySequence());
-    setAccessibleName(text);
-    updateGeometry();
-}
-
-void QNCheckBox::setWordWrap(bool on) {
-    wordWrap_ = on;
-    QSizePolicy policy = sizePolicy();
-    if (on) {
-        policy.setHorizontalPolicy(QSizePolicy::Preferred);
-        policy.setVerticalPolicy(QSizePolicy::Preferred);
-    }
-    policy.setHeightForWidth(on);
-    setSizePolicy(policy);
-    updateGeometry();
-}
-
-QRect QNCheckBox::textRect(int width) const { return {kBox + 13, 0, std::max(1, width - kBox - 13), height()}; }
-
-int QNCheckBox::heightForWidth(int width) const {
-    if (!wordWrap_) return sizeHint().height();
-    const QFontMetrics fm(font());
-    const QRect rect = textRect(width);
-    const int textHeight = fm.boundingRect(QRect(0, 0, rect.width(), 100000), Qt::TextWordWrap, text()).height();
-    return std::max(kBox + 8, textHeight + 8);
-}
-
-QSize QNCheckBox::sizeHint() const {
-    const QFontMetrics fm(font());
-    const QSize natural{kBox + 12 + fm.horizontalAdvance(text()) + 4, std::max(kBox + 8, fm.height() + 8)};
-    if (!wordWrap_) return natural;
-    // Wrapping: as wide as the layout allows, as tall as the text then needs.
-    const int width = std::min(natural.width(), 276);
-    return {width, heightForWidth(width)};
-}
-
-bool QNCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
-
-void QNCheckBox::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(1, (height() - kBox) / 2.0, kBox, kBox);
-    QPainterPath path;
-    path.addRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
-    if (isChecked()) {
-        p.fillPath(path, colors::accentDeep);
-        QPen tick(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(tick);
-        const QPointF o = box.topLeft();
-        p.drawPolyline(QList<QPointF>{o + QPointF(5, 10.5), o + QPointF(8.5, 14), o + QPointF(15, 6.5)});
-    } else {
-        p.setPen(QPen(colors::ink, 2));
-        p.drawPath(path);
-    }
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        p.setPen(QPen(colors::accent, 1.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(-2.5, -2.5, 2.5, 2.5), 6, 6);
-    }
-    p.setPen(colors::ink);
-    p.setFont(font());
-    const int flags = Qt::AlignVCenter | Qt::AlignLeft | (wordWrap_ ? Qt::TextWordWrap : 0);
-    p.drawText(QRectF(box.right() + 12, 0, width() - box.right() - 12, height()), flags, text());
-}
 
 // ---- SettingsContent ----
 

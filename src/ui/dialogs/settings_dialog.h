@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/sdk_config.h"
+#include "ui/components/qn_check_box.h"
 
 #include <QCheckBox>
 #include <QWidget>
@@ -10,29 +11,6 @@ class QLabel;
 namespace quarnel {
 
 class QNButton;
-
-// A checkbox drawn in the kit's colours: an ink box, filled with the accent
-// and ticked in white when checked. Its text is shown literally ("&" binds no key).
-class QNCheckBox : public QCheckBox {
-    Q_OBJECT
-public:
-    explicit QNCheckBox(const QString& text, QWidget* parent = nullptr);
-    // Replaces QAbstractButton::setText: no mnemonic, the accessible name follows.
-    void setText(const QString& text);
-    // A long text wraps onto more lines within the width the layout gives.
-    void setWordWrap(bool on);
-    QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return wordWrap_; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool hitButton(const QPoint& pos) const override;
-
-private:
-    QRect textRect(int width) const;
-    bool wordWrap_ = false;
-};
 
 // The settings dialog's body: launch at startup, the service's debug log, its
 // connection port, the start-up behaviour (tray, minimised, connect) and the
