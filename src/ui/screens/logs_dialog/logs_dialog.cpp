@@ -3,15 +3,16 @@
 #include "client/rpc_client.h"
 #include "config/config.h"
 #include "i18n/locale_settings.h"
-#include "runtime/desktop/open_url_in_browser.h"
 #include "runtime/logger.h"
 #include "state/auth_provider.h"
 #include "state/detach.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_modal.h"
+#include "ui/components/qn_scroll_area.h"
 #include "ui/components/qn_text_style.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/url_opener.h"
 #include "ui/screens/logs_dialog/bug_report_mail.h"
 
 #include <QClipboard>
@@ -53,15 +54,12 @@ QNButton* linkButton(const QString& text, QWidget* parent) {
 }  // namespace
 
 LogsDialogContent::LogsDialogContent(QWidget* parent)
-    : QWidget(parent), logContent_(t().common.loading), scroll_(new QScrollArea(this)) {
+    : QWidget(parent), logContent_(t().common.loading), scroll_(new QNScrollArea(this)) {
     setObjectName(QStringLiteral("logsDialogContent"));
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The links are the stops; the area scrolls to the focused one.
-    scroll_->setFocusPolicy(Qt::NoFocus);
+    // The frame's title is padded 16; the body lines up with it.
+    outer->setContentsMargins(6, 0, 6, 16);
+    // As tall as the texts at the dialog's width; scrolls in a smaller window.
     outer->addWidget(scroll_);
 
     auto* column = new QWidget;
@@ -75,13 +73,16 @@ LogsDialogContent::LogsDialogContent(QWidget* parent)
     box->addWidget(bodyText(t().report_a_bug.step_1_copy_the_log, column));
     copy_ = linkButton(t().common.copy_to_clipboard, column);
     copy_->setObjectName(QStringLiteral("copyButton"));
-    copy_->setAction([this] { QGuiApplication::clipboard()->setText(logContent_, QClipboard::Clipboard); });
+    copy_->setAction([this] {
+        QGuiApplication::clipboard()->setText(logContent_, QClipboard::Clipboard);
+        showAlert(this, t().common.copied_to_clipboard);
+    });
     box->addWidget(copy_);
     box->addWidget(
         bodyText(QLatin1Char('\n') + t().report_a_bug.step_2_send_email_and_paste_the_log_content_to_email, column));
     mail_ = linkButton(supportEmail, column);
     mail_->setObjectName(QStringLiteral("mailButton"));
-    mail_->setAction([this] { openUrlInBrowser(mailLink()); });
+    mail_->setAction([this] { openUrl(mailLink()); });
     box->addWidget(mail_);
     box->addWidget(
         bodyText(QLatin1Char('\n') + t().report_a_bug.quarnel_team_will_reponse_to_your_email_as_soon_as_pos, column));
@@ -135,20 +136,12 @@ void LogsDialogContent::scrollToEnd() {
 
 void showLogsDialog(QWidget* context) {
     auto* modal = new QNModal(t().app.application_logs);
-    auto* box = new QWidget;
-    box->setFixedSize(316, 381);
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(10, 0, 10, 0);
-    boxLayout->addWidget(new LogsDialogContent(box));
-    modal->setContent(box);
-
-    auto* frame = new QWidget;
-    frame->setObjectName(QStringLiteral("logsDialog"));
-    frame->setFixedSize(500, 500);
-    auto* frameLayout = new QVBoxLayout(frame);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    frameLayout->addWidget(modal);
-    showDialog(context, frame);
+    modal->setObjectName(QStringLiteral("logsDialog"));
+    // Sized by its texts, up to a box of 500 x 500.
+    modal->setContent(new LogsDialogContent, QNModal::Scrolling::byContent);
+    modal->setPreferredWidth(420);
+    modal->setMaximumSize(500, 500);
+    showDialog(context, modal);
 }
 
 }  // namespace quarnel

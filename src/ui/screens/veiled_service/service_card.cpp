@@ -1,7 +1,6 @@
 #include "ui/screens/veiled_service/service_card.h"
 
 #include "i18n/locale_settings.h"
-#include "runtime/desktop/open_url_in_browser.h"
 #include "state/detach.h"
 #include "state/veiled_service_provider.h"
 #include "ui/components/qn_button.h"
@@ -13,6 +12,7 @@
 #include "ui/components/qn_text_style.h"
 #include "ui/components/spacing.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/url_opener.h"
 #include "ui/dialogs/widget_view_context.h"
 #include "ui/screens/veiled_service/service_card_rules.h"
 #include "ui/screens/veiled_service/veiled_service_page.h"
@@ -116,7 +116,7 @@ ServiceCard::ServiceCard(QWidget* parent) : QWidget(parent) {
     outer->addWidget(card);
 }
 
-void ServiceCard::setAccess(const QuarnelTenantAccess& access, UserRouteStatus status) {
+void ServiceCard::setAccess(const QuarnelTenantAccess& access, UserRouteStatus status, bool busy) {
     access_ = access;
     const ServiceCardState s = serviceCardState(access.active, status);
     tenant_->setText(access.tenantName);
@@ -130,6 +130,7 @@ void ServiceCard::setAccess(const QuarnelTenantAccess& access, UserRouteStatus s
     connect_->setText(s.connectLabel);
     connect_->setType(s.connectType);
     connect_->setEnabled(s.connectEnabled);
+    connect_->setLoading(busy);
     open_->setType(s.openType);
     open_->setEnabled(s.openEnabled);
     info_->setAccessibleName(t().veiled_services.service_info);
@@ -148,7 +149,8 @@ void ServiceCard::onOpen() {
     // Only web addresses go to the browser; any other local address is shown
     // so the user can use it with the right program.
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        if (openUrlInBrowser(access_.localURI.toString())) return;
+        openUrl(access_.localURI.toString());
+        return;
     }
     showAlert(this, t().veiled_services.local_uri_uri(access_.localURI.toString()));
 }
