@@ -264,9 +264,34 @@ PUserInfoResponse PUserInfoResponse::fromJson(const Json& data) {
     return readResponse<PUserInfoResponse>(data, [&](auto& r) { r.user = QuarnelUser::fromJson(data); });
 }
 
+namespace {
+
+// One bad service access fails the whole list; the error names it, so the
+// log says which record the service got wrong.
+QuarnelTenantAccess readAccessInList(const Json& list, std::size_t index) {
+    const Json& element = list[index];
+    try {
+        return QuarnelTenantAccess::fromJson(element);
+    } catch (const JsonTypeError& e) {
+        std::string which = "service access " + std::to_string(index + 1) + " of " + std::to_string(list.size());
+        if (element.is_object()) {
+            const auto id = element.find("_id");
+            if (id != element.end() && id->is_string()) which += " (_id " + id->get<std::string>() + ")";
+        }
+        std::string reason = e.what();
+        constexpr std::string_view kPrefix = "type error: ";
+        if (reason.starts_with(kPrefix)) reason.erase(0, kPrefix.size());
+        throw JsonTypeError(which + ": " + reason);
+    }
+}
+
+}  // namespace
+
 PUserAccessesResponse PUserAccessesResponse::fromJson(const Json& data) {
-    return readResponse<PUserAccessesResponse>(
-        data, [&](auto& r) { r.list = readList<QuarnelTenantAccess>(data, "list", QuarnelTenantAccess::fromJson); });
+    return readResponse<PUserAccessesResponse>(data, [&](auto& r) {
+        const Json& list = strict::array(data, "list");
+        for (std::size_t i = 0; i < list.size(); ++i) r.list.append(readAccessInList(list, i));
+    });
 }
 
 Json PUserAccessesResponse::toJson() const {

@@ -11,6 +11,7 @@
 #include "state/view_hooks.h"
 
 #include <QSet>
+#include <QTimer>
 #include <qcoro/qcorotask.h>
 
 namespace quarnel {
@@ -102,32 +103,108 @@ QCoro::Task<void> VeiledAccessProvider::fetchData() {
     Q_EMIT changed();
 }
 
-UserRouteStatus VeiledAccessProvider::status() const {
+UserRouteStatus VeiledAccessProvider::routeStatus() const {
     const auto route = GlobalProvider::instance().getPrivacyRoute();
     return route ? route->status : UserRouteStatus::ROUTE_INACTIVE;
 }
 
+UserRouteStatus VeiledAccessProvider::status() const {
+    const UserRouteStatus table = routeStatus();
+    switch (operation) {
+    case RouteOperation::connecting:
+        return table == UserRouteStatus::ROUTE_INACTIVE ? UserRouteStatus::PENDING_START : table;
+    case RouteOperation::disconnecting:
+        if (table == UserRouteStatus::ROUTE_INACTIVE || table == UserRouteStatus::PENDING_STOP) return table;
+        return UserRouteStatus::PENDING_STOP;
+    case RouteOperation::none: break;
+    }
+    return table;
+}
+
 QCoro::Task<void> VeiledAccessProvider::connectOrDisconnect(ViewContext* context) {
+    // The screen, the tray and the command line all come here: while one
+    // press is in flight, the route table is not yet a basis for deciding,
+    // and a second start would be refused by the service.
+    if (isBusy()) co_return;
     RPCClient& client = RPCClient::instance();
     if (status() == UserRouteStatus::ROUTE_INACTIVE) {
         if (routeConstraint.hasDuplicatedNodes()) {
             if (context) context->showAlert(t().error.error_you_have_duplicated_nodes);
             co_return;
         }
-        Q_EMIT changed();
-        co_await client.setConnectionSettings(QuarnelSDKConnSettings{autoReconnect, killSwitch});
+        beginOperation(RouteOperation::connecting);
+        const quint64 token = operationToken_;
+        bool started = false;
         try {
-            const RouteStartResponse started = co_await client.startPrivacyRoute(routeConstraint);
-            logger().d("routeInfo = " + std::to_string(started.routeId));
-        } catch (const QuarnelSDKException& e) {
-            if (context) context->showAlert(t().error.error_message(e.message()));
-        } catch (const QuarnelAPIException& e) {
-            if (context) context->showAlert(t().error.error_message(e.message()));
+            co_await client.setConnectionSettings(QuarnelSDKConnSettings{autoReconnect, killSwitch});
+            try {
+                const RouteStartResponse answer = co_await client.startPrivacyRoute(routeConstraint);
+                logger().d("routeInfo = " + std::to_string(answer.routeId));
+                started = true;
+            } catch (const QuarnelSDKException& e) {
+                if (context) context->showAlert(t().error.error_message(e.message()));
+            } catch (const QuarnelAPIException& e) {
+                if (context) context->showAlert(t().error.error_message(e.message()));
+            }
+        } catch (...) {
+            endOperation(token);
+            throw;
         }
+        if (started)
+            settleOperation(token);
+        else
+            endOperation(token);
     } else {
-        Q_EMIT changed();
-        co_await client.stopAllRoutes();
+        beginOperation(RouteOperation::disconnecting);
+        const quint64 token = operationToken_;
+        try {
+            co_await client.stopAllRoutes();
+        } catch (...) {
+            endOperation(token);
+            throw;
+        }
+        settleOperation(token);
     }
+    Q_EMIT changed();
+}
+
+void VeiledAccessProvider::beginOperation(RouteOperation op) {
+    ++operationToken_;
+    operation = op;
+    settling_ = false;
+    Q_EMIT changed();
+}
+
+bool VeiledAccessProvider::operationShown() const {
+    const UserRouteStatus table = routeStatus();
+    switch (operation) {
+    case RouteOperation::connecting: return table != UserRouteStatus::ROUTE_INACTIVE;
+    case RouteOperation::disconnecting:
+        return table == UserRouteStatus::ROUTE_INACTIVE || table == UserRouteStatus::PENDING_STOP;
+    case RouteOperation::none: break;
+    }
+    return true;
+}
+
+void VeiledAccessProvider::settleOperation(quint64 token) {
+    if (token != operationToken_) return;
+    // The table learns of the change from the route event, one request later.
+    if (operationShown()) {
+        endOperation(token);
+        return;
+    }
+    settling_ = true;
+    QTimer::singleShot(kSettleLimitMs, this, [this, token] {
+        if (token != operationToken_ || !isBusy()) return;
+        logger().d("no route event followed the privacy route request; showing the route table as it is");
+        endOperation(token);
+    });
+}
+
+void VeiledAccessProvider::endOperation(quint64 token) {
+    if (token != operationToken_ || !isBusy()) return;
+    operation = RouteOperation::none;
+    settling_ = false;
     Q_EMIT changed();
 }
 
@@ -201,7 +278,13 @@ void VeiledAccessProvider::setCanToggleMap(bool value) {
     Q_EMIT changed();
 }
 
-void VeiledAccessProvider::onStatusChanged() { Q_EMIT changed(); }
+void VeiledAccessProvider::onStatusChanged() {
+    if (settling_ && operationShown()) {
+        operation = RouteOperation::none;
+        settling_ = false;
+    }
+    Q_EMIT changed();
+}
 
 void VeiledAccessProvider::clearReadyState() {
     autoReconnect = QuarnelPreferences::getAutoReconnect();
@@ -212,6 +295,10 @@ void VeiledAccessProvider::clearReadyState() {
 }
 
 void VeiledAccessProvider::reset() {
+    // A press cut off by a lost link never answers.
+    ++operationToken_;
+    operation = RouteOperation::none;
+    settling_ = false;
     isReady = false;
     customNodes = false;
     routeConstraint = QuarnelRouteConstraint{};

@@ -29,6 +29,10 @@ QuarnelNodeConstraint& constraintAt(QuarnelRouteConstraint& constraint, NodeRole
 const QuarnelNodeConstraint& constraintAt(const QuarnelRouteConstraint& constraint, NodeRole role);
 const std::optional<QString>& addressAt(const QuarnelRoute& route, NodeRole role);
 
+// What a press of Connect or Disconnect is doing, from the press until the
+// route table shows its effect (or it failed).
+enum class RouteOperation { none, connecting, disconnecting };
+
 // State behind the privacy access screen: candidate nodes per position, the
 // constraint being edited, the two connection switches and screen flags.
 class VeiledAccessProvider : public QObject {
@@ -45,10 +49,20 @@ public:
     QMap<NodeRole, QList<QuarnelNode>> nodePools;
     QMap<NodeRole, QStringList> countryPools;
     bool canToggleMap = true;
+    RouteOperation operation = RouteOperation::none;
+
+    // A route answer that never shows in the table ends the operation after this.
+    static constexpr int kSettleLimitMs = 10000;
 
     QCoro::Task<void> fetchData();
-    // ROUTE_INACTIVE when there is no privacy route.
+    // The privacy route's status as the user should see it: the route table's
+    // (ROUTE_INACTIVE when there is no privacy route), except that a press in
+    // flight shows at once as PENDING_START or PENDING_STOP.
     UserRouteStatus status() const;
+    // The route table's status alone.
+    UserRouteStatus routeStatus() const;
+    // A press is in flight: further presses do nothing until it ends.
+    bool isBusy() const { return operation != RouteOperation::none; }
     QCoro::Task<void> connectOrDisconnect(ViewContext* context);
 
     void setNodeConstraint(NodeRole role, const QuarnelNodeConstraint& constraint);
@@ -76,6 +90,14 @@ Q_SIGNALS:
 
 private:
     VeiledAccessProvider();
+    void beginOperation(RouteOperation operation);
+    // The answer is in: the operation lasts until the table shows its effect.
+    void settleOperation(quint64 token);
+    void endOperation(quint64 token);
+    bool operationShown() const;
+
+    quint64 operationToken_ = 0;
+    bool settling_ = false;
 };
 
 }  // namespace quarnel

@@ -17,7 +17,10 @@
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 using namespace quarnel;
 using quarnel::test::FakeService;
@@ -56,6 +59,37 @@ template <typename T>
 T await(QCoro::Task<T>&& task) {
     return QCoro::waitFor(std::move(task));
 }
+
+// What the process log writes to standard output while it lives.
+class CapturedLog {
+public:
+    CapturedLog() {
+        std::fflush(stdout);
+        saved_ = ::dup(1);
+        file_ = std::tmpfile();
+        ::dup2(::fileno(file_), 1);
+    }
+    ~CapturedLog() { restore(); }
+    QString text() {
+        restore();
+        std::rewind(file_);
+        QByteArray out;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) out.append(buffer, qsizetype(n));
+        return QString::fromUtf8(out);
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stdout);
+        ::dup2(saved_, 1);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    int saved_ = -1;
+    FILE* file_ = nullptr;
+};
 
 }  // namespace
 
@@ -374,6 +408,65 @@ private Q_SLOTS:
         await(VeiledAccessProvider::instance().connectOrDisconnect(&context));
         QCOMPARE(context.alerts, QStringList{alert});
         QVERIFY(GlobalProvider::instance().routes().empty());
+        // The refusal ends the press: idle again, and a new press is heard.
+        QVERIFY(!VeiledAccessProvider::instance().isBusy());
+        QCOMPARE(VeiledAccessProvider::instance().status(), UserRouteStatus::ROUTE_INACTIVE);
+        await(VeiledAccessProvider::instance().connectOrDisconnect(&context));
+        QCOMPARE(service_->count("do_route_start"), 2);
+    }
+
+    // From the press until the route table shows its effect, the route shows
+    // as starting or stopping and further presses (screen, tray, command line)
+    // send nothing.
+    void aPressInFlightShowsAtOnceAndActsOnce() {
+        service_->answer("get_platform_user_info", FakeService::user("Ada"));
+        boot();
+        auto& access = VeiledAccessProvider::instance();
+        service_->answer("do_route_start", {{"routeId", 21}});
+        service_->clearLog();
+        RecordingContext context;
+        QSignalSpy notified(&access, &VeiledAccessProvider::changed);
+
+        auto first = access.connectOrDisconnect(&context);
+        // Before any answer.
+        QVERIFY(access.isBusy());
+        QCOMPARE(access.status(), UserRouteStatus::PENDING_START);
+        QVERIFY(notified.count() >= 1);
+        await(access.connectOrDisconnect(&context));
+        await(std::move(first));
+        // Answered, but the table has not heard of the route yet.
+        QVERIFY(access.isBusy());
+        QCOMPARE(access.status(), UserRouteStatus::PENDING_START);
+        await(access.connectOrDisconnect(&context));
+        QCOMPARE(service_->count("do_set_connection_settings"), 1);
+        QCOMPARE(service_->count("do_route_start"), 1);
+        QCOMPARE(service_->count("do_route_stop"), 0);
+
+        addPrivacyRoute(21, "ROUTE_ACTIVE");
+        QVERIFY(!access.isBusy());
+        QCOMPARE(access.status(), UserRouteStatus::ROUTE_ACTIVE);
+
+        // Disconnect the same way.
+        service_->answer("get_all_routes", {{"routes", Json::array({FakeService::route(21, "ROUTE_ACTIVE", true)})}});
+        auto stop = access.connectOrDisconnect(&context);
+        QVERIFY(access.isBusy());
+        QCOMPARE(access.status(), UserRouteStatus::PENDING_STOP);
+        await(access.connectOrDisconnect(&context));
+        await(std::move(stop));
+        QCOMPARE(access.status(), UserRouteStatus::PENDING_STOP);
+        await(access.connectOrDisconnect(&context));
+        QCOMPARE(service_->count("do_route_stop"), 1);
+        QCOMPARE(service_->count("do_route_start"), 1);
+
+        addPrivacyRoute(21, "PENDING_STOP");
+        QVERIFY(!access.isBusy());
+        QVERIFY(context.alerts.isEmpty());
+        // A reboot forgets a press whose answer was lost with the link.
+        auto cut = access.connectOrDisconnect(&context);
+        QVERIFY(access.isBusy());
+        access.reset();
+        QVERIFY(!access.isBusy());
+        await(std::move(cut));
     }
 
     void pressingWhileStartingStopsEveryRoute() {
@@ -468,6 +561,46 @@ private Q_SLOTS:
         QVERIFY(context.alerts.isEmpty());
     }
 
+    void aPressOnACardInFlightActsOnce() {
+        const Json wiki = FakeService::access("s1", "Wiki", true);
+        const Json git = FakeService::access("s2", "Git", true);
+        service_->answer("get_user_services_accesses", {{"list", Json::array({wiki, git})}});
+        boot();
+        auto& services = VeiledServiceProvider::instance();
+        await(services.fetchData());
+        service_->answer("do_route_start", {{"routeId", 41}});
+        service_->clearLog();
+        RecordingContext context;
+
+        auto first = services.connectOrDisconnect(&context, services.accesses.front());
+        QVERIFY(services.isBusy("s1"));
+        QCOMPARE(services.tunnelStatus("s1"), UserRouteStatus::PENDING_START);
+        // Only this card waits.
+        QVERIFY(!services.isBusy("s2"));
+        QCOMPARE(services.tunnelStatus("s2"), UserRouteStatus::ROUTE_INACTIVE);
+        await(services.connectOrDisconnect(&context, services.accesses.front()));
+        await(std::move(first));
+        await(services.connectOrDisconnect(&context, services.accesses.front()));
+        QCOMPARE(service_->count("do_route_start"), 1);
+        QCOMPARE(services.tunnelStatus("s1"), UserRouteStatus::PENDING_START);
+
+        service_->answer("get_route", {{"route", FakeService::route(41, "ROUTE_ACTIVE", false, wiki)}});
+        service_->sendEvent(FakeService::routeEvent(41, "ROUTE_ACTIVE"));
+        QTRY_VERIFY(!services.isBusy("s1"));
+        QCOMPARE(services.tunnelStatus("s1"), UserRouteStatus::ROUTE_ACTIVE);
+
+        auto stop = services.connectOrDisconnect(&context, services.accesses.front());
+        QCOMPARE(services.tunnelStatus("s1"), UserRouteStatus::PENDING_STOP);
+        await(services.connectOrDisconnect(&context, services.accesses.front()));
+        await(std::move(stop));
+        QCOMPARE(service_->count("do_route_stop"), 1);
+        service_->answer("get_route", {{"route", nullptr}});
+        service_->sendEvent(FakeService::routeEvent(41, "ROUTE_INACTIVE"));
+        QTRY_VERIFY(!services.isBusy("s1"));
+        QCOMPARE(services.tunnelStatus("s1"), UserRouteStatus::ROUTE_INACTIVE);
+        QVERIFY(context.alerts.isEmpty());
+    }
+
     void refusedTunnelStart_data() {
         QTest::addColumn<QString>("errorClass");
         QTest::addColumn<QString>("data");
@@ -486,13 +619,56 @@ private Q_SLOTS:
         await(VeiledServiceProvider::instance().connectOrDisconnect(
             &context, QuarnelTenantAccess::fromJson(FakeService::access("s2", "Git", true))));
         QCOMPARE(context.alerts, QStringList{alert});
+        QVERIFY(!VeiledServiceProvider::instance().isBusy("s2"));
+        QCOMPARE(VeiledServiceProvider::instance().tunnelStatus("s2"), UserRouteStatus::ROUTE_INACTIVE);
     }
 
-    void failedAccessListKeepsTheSpinner() {
+    // A failed load leaves the list not ready, says why, and loads on a second try.
+    void failedAccessListLoad_data() {
+        QTest::addColumn<QString>("errorClass");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("account platform") << "platform" << R"({"platform_code":"ERR_NETWORK","message":""})"
+                                          << "Network error, please check your internet connection." << "";
+        // The second record's "active" is a number: the log names that record and what is wrong.
+        QTest::newRow("malformed record") << "" << ""
+                                          << "Unknown error, please try again."
+                                          << R"(service access 2 of 2 (_id s2): "active" must be a boolean, got integer)";
+    }
+    void failedAccessListLoad() {
+        QFETCH(QString, errorClass);
+        QFETCH(QString, data);
+        QFETCH(QString, shown);
+        QFETCH(QString, logged);
         boot();
-        service_->fail("get_user_services_accesses", "platform", {{"platform_code", "ERR_NETWORK"}, {"message", ""}});
-        await(VeiledServiceProvider::instance().fetchData());
-        QVERIFY(!VeiledServiceProvider::instance().isReady);
+        if (errorClass.isEmpty()) {
+            Json bad = FakeService::access("s2", "Git", true);
+            bad["status"]["active"] = 1;
+            service_->answer("get_user_services_accesses",
+                             {{"list", Json::array({FakeService::access("s1", "Wiki", true), bad})}});
+        } else {
+            service_->fail("get_user_services_accesses", errorClass.toStdString(), Json::parse(data.toStdString()));
+        }
+        auto& services = VeiledServiceProvider::instance();
+        CapturedLog log;
+        await(services.fetchData());
+        const QString written = log.text();
+        QVERIFY(!services.isReady);
+        QCOMPARE(services.loadError.value_or("<none>"), shown);
+        QVERIFY2(written.contains("Cannot load service accesses"), qPrintable(written));
+        QVERIFY2(written.contains(logged), qPrintable(written));
+
+        service_->answer("get_user_services_accesses", {{"list", Json::array({FakeService::access("s1", "Wiki", true)})}});
+        QSignalSpy notified(&services, &VeiledServiceProvider::changed);
+        auto again = services.fetchData();
+        // The error goes as soon as the new attempt starts.
+        QVERIFY(!services.loadError);
+        QVERIFY(notified.count() >= 1);
+        await(std::move(again));
+        QVERIFY(services.isReady);
+        QVERIFY(!services.loadError);
+        QCOMPARE(services.accesses.size(), 1);
     }
 
     // Last: a shutdown is for the rest of the process.
