@@ -87,22 +87,30 @@ int main(int argc, char** argv) {
         std::printf("grouping_5000_scale%d_speedup: %.1f\n", tag, plainMs / indexedMs);
     }
 
-    // Rebuilding the marker layer for one transform change, 2,000 nodes.
-    {
+    // Rebuilding the marker layer for one transform change, 2,000 nodes, some
+    // with role labels, at the initial scale and zoomed out.
+    for (double scale : {4.0, 1.0}) {
         MapTransformController transform;
-        transform.setValue(initialTransform());
-        QNMapMarker layer(makeNodes(2000, 5), attributes, &transform, 1009, 651, {}, {});
+        transform.setValue(initialTransform(scale));
+        QList<MapNode> nodes = makeNodes(2000, 5);
+        const char* roles[] = {"Pu1", "Pu2", "Slave", "Master", "Farnode"};
+        for (int r = 0; r < 5; ++r) nodes[r * 397 + 11].label = QString::fromLatin1(roles[r]);
+        QNMapMarker layer(nodes, attributes, &transform, 1009, 651, {}, {});
+        layer.resize(820, 650);
         int step = 0;
         const double ms = medianMs(51, [&] {
             transform.setValue(transform.value() * QTransform::fromTranslate(++step % 2 ? 1 : -1, 0));
         });
-        std::printf("marker_rebuild_2000_ms: %.3f\n", ms);
-        std::printf("marker_rebuild_2000_markers: %zu\n", layer.displays().size());
+        const int tag = int(scale);
+        std::printf("marker_rebuild_2000_scale%d_ms: %.3f\n", tag, ms);
+        std::printf("marker_rebuild_2000_scale%d_markers: %zu\n", tag, layer.displays().size());
     }
 
-    // Panning moves the cached outline; it is painted once.
-    {
-        QNMap map(makeNodes(2000, 5));
+    // Panning moves the cached outline; it is painted once. The map without
+    // nodes, in the same run, is the baseline of the markers' share.
+    double emptyFrameMs = 0;
+    for (int count : {0, 2000}) {
+        QNMap map(makeNodes(count, 5));
         map.resize(820, 650);
         map.show();
         QElapsedTimer wait;
@@ -117,9 +125,15 @@ int main(int argc, char** argv) {
         });
         const int during = map.outlinePaintCount() - before;
         failures += during == 0 ? 0 : 1;
+        if (count == 0) {
+            emptyFrameMs = frameMs;
+            std::printf("pan_frame_0_nodes_ms: %.3f\n", frameMs);
+            continue;
+        }
         std::printf("pan_outline_paints_before: %d\n", before);
         std::printf("pan_outline_paints_during_60_frames: %d\n", during);
         std::printf("pan_frame_2000_nodes_ms: %.3f\n", frameMs);
+        std::printf("pan_frame_2000_nodes_vs_0_nodes: %.2f\n", frameMs / emptyFrameMs);
     }
     return failures == 0 ? 0 : 1;
 }

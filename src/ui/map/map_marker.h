@@ -25,6 +25,9 @@ public:
     static constexpr double kGroupRadius = 20.0;
     static constexpr double kGroupInnerRadius = 14.0;
     static constexpr double kCountFontSize = 18.6;
+    static constexpr double kCountFontWholeSize = 19.0;  // drawn scaled to kCountFontSize
+    // Room between a label and any disc or other label.
+    static constexpr double kLabelGap = 2.0;
 
     // Exactly one of `point` and `group` is given; both throws std::invalid_argument
     // "Either point or group can be specified, but not both" (neither throws too).
@@ -35,6 +38,7 @@ public:
     const MapPointGroup* group() const { return group_ ? &*group_ : nullptr; }
     double radius() const { return group_ ? kGroupRadius : kPointRadius; }
     QPointF centre() const;
+    const QString& label() const { return group_ ? group_->label : point_->label; }
     // The identifiers of the marker's nodes, in member order.
     QVariantList identifiers() const;
     bool holds(const QVariant& identifier) const;
@@ -43,14 +47,35 @@ public:
     // Everything the marker paints, its label included.
     QRectF paintedRect() const;
 
+    // The label's box (empty without a label, or when the layer leaves it
+    // out), and with the room its shadow takes.
+    QRectF labelRect() const;
+    QRectF labelPaintedRect() const;
+    // Where a label may go, best first: beside the disc all round, clear of it.
+    std::vector<QRectF> labelPlaces() const;
+    // Set by the layer, which knows the neighbours; null hides the label.
+    void placeLabel(const QRectF& box) { labelBox_ = box; }
+    // The count text's box on a group's disc (empty for a point).
+    QRectF countRect() const;
+
     void tap() const;
+    // The disc (and count), then the label: the layer paints all discs first
+    // so that no disc covers a label.
     void paint(QPainter& painter) const;
+    void paintMarker(QPainter& painter) const;
+    void paintLabel(QPainter& painter) const;
 
 private:
     std::optional<MapPoint> point_;
     std::optional<MapPointGroup> group_;
     std::function<void()> onTap_;
+    std::optional<QRectF> labelBox_;
 };
+
+// Markers whose discs would overlap on the screen merge into one group, again
+// until none do: a group's disc is wider than the grouping distance, and the
+// spread of a group's members can bring its disc over a neighbour.
+MapMarkers mergeOverlappingMarkers(MapMarkers markers);
 
 // The marker layer: one marker per node (or per group of nodes lying close on the
 // screen), recomputed at every change of the transform. Input is left to the map
@@ -91,9 +116,13 @@ public:
     void rebuild();
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Puts each label in view where it covers no disc and no other label.
+    void placeLabels();
+
     QList<MapNode> nodes_;
     std::vector<QPointF> nominal_;  // nodes at the nominal map size, before the transform
     MapAttributes attributes_;

@@ -1,9 +1,11 @@
 #include "ui/components/circle.h"
 #include "ui/components/label.h"
+#include "ui/components/qn_text_style.h"
 #include "ui/map/map_marker.h"
 #include "ui/map/map_node.h"
 #include "ui/map/map_transform_controller.h"
 
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -83,6 +85,31 @@ private slots:
         QCOMPARE(groupIndicesIndexed(points, 17.0), groupIndicesPlain(points, 17.0));
     }
 
+    // Markers whose discs (7.5 for a point, 20 for a group) would overlap
+    // merge into one group, until none do; touching discs stay apart.
+    void overlappingMarkersMerge_data() {
+        QTest::addColumn<QList<QPointF>>("positions");
+        QTest::addColumn<QStringList>("expected");
+        using P = QList<QPointF>;
+        QTest::newRow("singles 17.01 apart stay") << P{{0, 0}, {17.01, 0}} << QStringList{"s:0", "s:1"};
+        QTest::newRow("a single on a group's disc joins it")
+            << P{{0, 0}, {0, 0}, {27, 0}} << QStringList{"0,1,2"};
+        QTest::newRow("a single touching a group's disc stays") << P{{0, 0}, {0, 0}, {27.5, 0}}
+                                                               << QStringList{"0,1", "s:2"};
+        QTest::newRow("groups 39 apart merge") << P{{0, 0}, {0, 0}, {39, 0}, {39, 0}} << QStringList{"0,1,2,3"};
+        QTest::newRow("groups 40 apart stay") << P{{0, 0}, {0, 0}, {40, 0}, {40, 0}} << QStringList{"0,1", "2,3"};
+        // Apart from both, the third is on the disc of the two merged.
+        QTest::newRow("merging goes on") << P{{0, 0}, {0, 0}, {39, 0}, {39, 0}, {19.5, 36}, {19.5, 36}}
+                                         << QStringList{"0,1,2,3,4,5"};
+        QTest::newRow("far markers untouched") << P{{0, 0}, {0, 0}, {500, 0}, {27, 0}}
+                                               << QStringList{"0,1,3", "s:2"};
+    }
+    void overlappingMarkersMerge() {
+        QFETCH(QList<QPointF>, positions);
+        QFETCH(QStringList, expected);
+        QCOMPARE(describe(mergeOverlappingMarkers(MapMarkers::fromPoints(pointsAt(positions)))), expected);
+    }
+
     void groupShowsCountLabelsAndAverage() {
         const MapMarkers m = MapMarkers::fromPoints(
             pointsAt({{0, 0}, {6, 3}, {3, 9}}, {"Pu1", "", "Master"}));
@@ -115,6 +142,38 @@ private slots:
                      QStringLiteral("Either point or group can be specified, but not both"));
         }
         QCOMPARE(MapPointDisplay(p, std::nullopt, {}).box(), QRectF(-7.5, -7.5, 15, 15));
+        // The count is drawn at 18.6 pixels: magnified ten times, its digits
+        // stand between those drawn at 18 and at 19.
+        const MapPointDisplay group(std::nullopt, g, {});
+        const auto inkHeight = [](const std::function<void(QPainter&)>& draw) {
+            QImage image(400, 400, QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            painter.scale(10, 10);
+            draw(painter);
+            painter.end();
+            int top = image.height(), bottom = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGreen(image.pixel(x, y)) > 250 && qRed(image.pixel(x, y)) > 250) {
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            return bottom - top;
+        };
+        const int drawn = inkHeight([&](QPainter& p) {
+            p.translate(20 - group.centre().x(), 20 - group.centre().y());
+            group.paintMarker(p);
+        });
+        const auto whole = [&](int size) {
+            return inkHeight([size](QPainter& p) {
+                p.setFont(kitFont(size));
+                p.setPen(Qt::white);
+                p.drawText(QRectF(0, 0, 40, 40), Qt::AlignCenter, QStringLiteral("2"));
+            });
+        };
+        QVERIFY2(whole(18) < drawn && drawn < whole(19),
+                 qPrintable(QStringLiteral("%1 < %2 < %3").arg(whole(18)).arg(drawn).arg(whole(19))));
         QCOMPARE(MapPointDisplay(std::nullopt, g, {}).box(), QRectF(0.5 - 20, 0.5 - 20, 40, 40));
     }
 

@@ -36,6 +36,48 @@ QList<MapNode> manyNodes() {
     return nodes;
 }
 
+// The place on the globe that the map shows at `screen` (view pixels).
+LatLong latLongAt(const QNMap& map, const QPointF& screen) {
+    const QPointF nominal = map.transform().inverted().map(screen);
+    const MapAttributes& a = map.attributes();
+    const double longitude =
+        a.topLeft.longitude + nominal.x() / a.mapWidth * (a.bottomRight.longitude - a.topLeft.longitude);
+    double north = a.topLeft.latitude, south = a.bottomRight.latitude;
+    for (int i = 0; i < 60; ++i) {
+        const double middle = (north + south) / 2;
+        (a.latLongToPixels({middle, longitude}, a.mapWidth, a.mapHeight).y() < nominal.y() ? north : south) = middle;
+    }
+    return {(north + south) / 2, longitude};
+}
+
+// Nodes crowded together, some with roles, near every edge and corner of an
+// 820 by 650 view at the initial transform, and in its middle.
+QList<MapNode> crowdedNodes(const QNMap& map) {
+    struct Spot { double x, y; const char* label; };
+    const Spot spots[] = {
+        // Top-right corner: a role alone, and a group of roles beside it.
+        {812, 6, "Farnode"}, {790, 14, "Pu1"}, {790, 16, "Pu2"},
+        // Right edge: a group, a role just beyond its disc, plain nodes around.
+        {806, 300, "Master"}, {806, 310, ""}, {780, 330, "Slave"}, {812, 350, ""}, {795, 370, ""},
+        // Middle: groups and singles packed close, with roles.
+        {400, 300, "Master"}, {400, 302, ""}, {418, 300, "Slave"}, {436, 300, ""}, {424, 320, "Pu2"},
+        {385, 322, ""}, {385, 324, ""}, {440, 280, "Pu1"}, {455, 300, ""}, {455, 301, ""},
+        // Bottom-left corner and left edge: a group with a two-digit count.
+        {4, 646, "Pu1"}, {22, 640, ""}, {3, 200, "Farnode"}, {3, 203, ""}, {4, 205, ""}, {5, 207, ""},
+        {6, 209, ""}, {3, 211, ""}, {4, 213, ""}, {5, 215, ""}, {6, 217, ""}, {3, 219, ""}, {4, 221, ""},
+        {20, 240, "Slave"},
+        // Top edge.
+        {300, 3, "Master"}, {318, 3, ""},
+    };
+    QList<MapNode> nodes;
+    for (const Spot& spot : spots) {
+        const LatLong at = latLongAt(map, {spot.x, spot.y});
+        nodes.append({at.latitude, at.longitude, QString::fromLatin1(spot.label),
+                      QStringLiteral("crowded-%1").arg(nodes.size())});
+    }
+    return nodes;
+}
+
 QString outputDir() {
     const QString dir = qEnvironmentVariable("QUARNEL_TEST_OUTPUT", QDir::tempPath());
     QDir().mkpath(dir);
@@ -44,8 +86,48 @@ QString outputDir() {
 
 }  // namespace
 
+// Whether `rect` and the disc share any area.
+bool overlaps(const QRectF& rect, const QPointF& centre, double radius) {
+    if (rect.isEmpty()) return false;
+    const double dx = std::max({rect.left() - centre.x(), 0.0, centre.x() - rect.right()});
+    const double dy = std::max({rect.top() - centre.y(), 0.0, centre.y() - rect.bottom()});
+    return dx * dx + dy * dy < radius * radius - 1e-6;
+}
+
 class TestQNMap : public QObject {
     Q_OBJECT
+
+    void checkLayout(const QNMapMarker& layer, const char* when) {
+        const QRectF view(layer.rect());
+        int labels = 0, counts = 0;
+        for (const MapPointDisplay& d : layer.displays()) {
+            if (!d.box().intersects(view)) continue;
+            const QString where = QStringLiteral("%1, marker at %2,%3 \"%4\"")
+                                      .arg(when).arg(d.centre().x()).arg(d.centre().y()).arg(d.label());
+            const QRectF label = d.labelRect(), count = d.countRect();
+            if (!d.label().isEmpty()) {
+                ++labels;
+                QVERIFY2(view.contains(d.labelPaintedRect()), qPrintable(where));
+            }
+            if (d.group()) {
+                ++counts;
+                if (view.contains(d.box())) QVERIFY2(view.contains(count), qPrintable(where));
+            }
+            for (const MapPointDisplay& other : layer.displays()) {
+                QVERIFY2(!overlaps(label, other.centre(), other.radius()), qPrintable(where + " covers a disc"));
+                if (&other == &d) continue;
+                const double apart = QLineF(d.centre(), other.centre()).length();
+                QVERIFY2(apart >= d.radius() + other.radius() - 1e-9, qPrintable(where + " disc on a disc"));
+                QVERIFY2(!overlaps(count, other.centre(), other.radius()), qPrintable(where + " count on a disc"));
+                QVERIFY2(!label.intersects(other.labelRect()), qPrintable(where + " label on a label"));
+                QVERIFY2(!label.intersects(other.countRect()), qPrintable(where + " label on a count"));
+                QVERIFY2(!count.intersects(other.countRect()), qPrintable(where + " count on a count"));
+            }
+        }
+        // The crowd is in view: the checks above met labels and counts.
+        QVERIFY2(labels >= 3 && counts >= 2, qPrintable(QStringLiteral("%1: %2 labels, %3 counts")
+                                                            .arg(when).arg(labels).arg(counts)));
+    }
 
 private slots:
     void startsAtScaleFourOverEurope() {
@@ -178,6 +260,29 @@ private slots:
             QTest::mouseRelease(&map, Qt::LeftButton, {}, QPoint(800, 640));
         }
         QCOMPARE(map.transform().map(QPointF(0, 0)), QPointF(0, 0));  // the map's corner
+    }
+
+    // Crowded markers at the edges, at three zoom levels: no label or count
+    // covers a disc or another label or count, no disc covers another, and
+    // every label lies with its shadow inside the view. The pictures go to
+    // the output folder.
+    void crowdedMarkersNearTheEdges() {
+        QNMap map({});
+        map.resize(820, 650);
+        map.setNodes(crowdedNodes(map));
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        const QPointF centre(410, 325);
+        for (const auto& [name, factor] : {std::pair{"initial", 1.0}, {"in", 1.6}, {"out", 0.5}}) {
+            map.zoomAt(centre, factor);
+            checkLayout(*map.markerLayer(), name);
+            QTest::qWait(250);
+            QVERIFY(map.grab().toImage().save(outputDir() + "/map_crowded_" + name + ".png"));
+            map.zoomAt(centre, 1 / factor);
+        }
+        // The view shrinks: labels move back inside it.
+        map.resize(600, 500);
+        checkLayout(*map.markerLayer(), "smaller view");
     }
 
     // Writes pictures for a person to look at and checks the sea and a country.
