@@ -8,8 +8,14 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QUrl>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
 
 using namespace quarnel;
 
@@ -20,6 +26,29 @@ public:
     QList<QUrl> opened;
 public Q_SLOTS:
     void open(const QUrl& url) { opened << url; }
+};
+
+// Standard output and error (where the log goes, and what children inherit)
+// into `fd` while it lives.
+class OutputCapture {
+public:
+    explicit OutputCapture(int fd) : out_(dup(1)), err_(dup(2)) {
+        fflush(stdout);
+        fflush(stderr);
+        dup2(fd, 1);
+        dup2(fd, 2);
+    }
+    ~OutputCapture() {
+        fflush(stdout);
+        fflush(stderr);
+        dup2(out_, 1);
+        dup2(err_, 2);
+        close(out_);
+        close(err_);
+    }
+
+private:
+    int out_, err_;
 };
 
 class TestDesktopIntegration : public QObject {
@@ -145,11 +174,51 @@ private Q_SLOTS:
         qputenv("PATH", oldPath);
     }
 
-    void missingNotifierIsIgnored() {
+    // What the notifier prints stays out of the application's output, where
+    // the log goes; a notifier that cannot start, or that finds no
+    // notification service, is logged once however many messages follow.
+    void notifierOutputAndFailuresStayOutOfTheLog_data() {
+        QTest::addColumn<QString>("script");  // empty: no notifier at all
+        QTest::addColumn<int>("loggedLines");
+        QTest::newRow("chatty notifier") << "echo NOISE-OUT; echo NOISE-ERR >&2" << 0;
+        QTest::newRow("no notification service")
+            << "echo 'NOISE-ERR: org.freedesktop.Notifications was not provided' >&2; exit 1" << 1;
+        QTest::newRow("no notifier") << QString() << 1;
+    }
+    void notifierOutputAndFailuresStayOutOfTheLog() {
+        QFETCH(QString, script);
+        QFETCH(int, loggedLines);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString ran = bin.filePath("ran.txt");
+        if (!script.isEmpty()) {
+            QFile file(bin.filePath("notify-send"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            // Prints first, then leaves a trace that it ran.
+            file.write(QString("#!/bin/sh\ntrap 'echo x >> \"%1\"' EXIT\n%2\n").arg(ran, script).toUtf8());
+            file.close();
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
         const QByteArray oldPath = qgetenv("PATH");
-        qputenv("PATH", "/nonexistent");
-        PushNotification().send("nobody listens");  // must neither throw nor block
+        qputenv("PATH", script.isEmpty() ? QByteArray("/nonexistent") : bin.path().toLocal8Bit() + ":" + oldPath);
+
+        QTemporaryFile capture;
+        QVERIFY(capture.open());
+        std::optional<OutputCapture> captured(std::in_place, capture.handle());
+        const auto lines = [&ran] {
+            QFile f(ran);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+        };
+        for (int i = 0; i < 3; ++i) PushNotification().send(QStringLiteral("Status: Connected"));
+        if (!script.isEmpty()) QTRY_COMPARE_WITH_TIMEOUT(lines(), 3, 5000);
+        QTest::qWait(300);  // the ends of the three processes are reported
+        captured.reset();
         qputenv("PATH", oldPath);
+
+        capture.seek(0);
+        const QByteArray output = capture.readAll();
+        QVERIFY2(!output.contains("NOISE"), output.constData());
+        QCOMPARE(output.count("Desktop notifications are not shown"), loggedLines);
     }
 
     void onlyWebAndMailAddressesAreOpened_data() {

@@ -20,8 +20,12 @@ bool openUrlInBrowser(const QString& url) {
         logger().e(QStringLiteral("Refusing to open address: ") + url);
         return false;
     }
-    QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
-    return true;
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (QDesktopServices::openUrl(parsed)) return true;
+    // The address itself may carry a session: scheme and host say enough.
+    const QString host = parsed.host().isEmpty() ? QString() : QStringLiteral(" on ") + parsed.host();
+    logger().e(QStringLiteral("No program took the %1 address%2").arg(parsed.scheme(), host));
+    return false;
 }
 
 }  // namespace quarnel

@@ -6,10 +6,14 @@
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_message_label.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/dialogs/dialog_host.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace quarnel {
 
@@ -23,9 +27,9 @@ AlertBar::AlertBar(QWidget* window) : QWidget(window) {
     setKitAccessibleRole(this, QAccessible::AlertMessage);
     setAttribute(Qt::WA_StyledBackground, false);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(18, 10, 12, 10);
-    row->setSpacing(12);
+    layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    layout_->setContentsMargins(18, 10, 12, 10);
+    layout_->setSpacing(12);
 
     // Messages come from the service: never read as markup, and a long word
     // breaks rather than widening the bar.
@@ -35,15 +39,29 @@ AlertBar::AlertBar(QWidget* window) : QWidget(window) {
     QPalette pal = text_->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
     text_->setPalette(pal);
-    row->addWidget(text_, 1);
+    layout_->addWidget(text_, 1);
 
-    ok_ = new QNButton(t().common.ok, QNButtonType::link, [this] { dismiss(); }, this);
+    actions_ = new QWidget(this);
+    auto* row = new QHBoxLayout(actions_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    const QNTextStyle linkStyle{.fontSize = 14, .color = colors::accent, .underline = false};
+
+    action_ = new QNButton(QString(), QNButtonType::link, actions_);
+    action_->setObjectName(QStringLiteral("alertAction"));
+    action_->setTextStyle(linkStyle);
+    action_->setButtonHeight(32);
+    action_->hide();
+    row->addWidget(action_);
+
+    ok_ = new QNButton(t().common.ok, QNButtonType::link, [this] { dismiss(); }, actions_);
     ok_->setObjectName(QStringLiteral("alertOk"));
     ok_->setAccessibleName(t().common.ok);
-    ok_->setTextStyle(QNTextStyle{.fontSize = 14, .color = colors::accent, .underline = false});
+    ok_->setTextStyle(linkStyle);
     ok_->setButtonHeight(32);
     ok_->setFixedWidth(48);
-    row->addWidget(ok_, 0, Qt::AlignVCenter);
+    row->addWidget(ok_);
+    layout_->addWidget(actions_, 0, Qt::AlignVCenter);
 
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, [this] {
         ok_->setText(t().common.ok);
@@ -57,13 +75,41 @@ AlertBar::AlertBar(QWidget* window) : QWidget(window) {
 
 void AlertBar::showMessage(const QString& message) {
     // After the current frame, like an alert raised while a view is being built.
-    QTimer::singleShot(0, this, [this, message] { present(message); });
+    QTimer::singleShot(0, this, [this, message] { present(message, std::nullopt, displayTime_); });
 }
 
-void AlertBar::present(const QString& message) {
+void AlertBar::showMessage(const QString& message, AlertAction action) {
+    QTimer::singleShot(0, this, [this, message, action = std::move(action)] {
+        present(message, action, std::nullopt);
+    });
+}
+
+void AlertBar::showConfirmation(const QString& message) {
+    QTimer::singleShot(0, this, [this, message] {
+        present(message, std::nullopt, std::min(displayTime_, std::chrono::milliseconds(kConfirmationTime)));
+    });
+}
+
+void AlertBar::present(const QString& message, std::optional<AlertAction> action,
+                       std::optional<std::chrono::milliseconds> displayTime) {
     dismiss();
     text_->setText(message);
     setAccessibleName(message);
+    // With an action the message gets the whole width (an address, say), and
+    // the actions go below it on the right.
+    if (action) {
+        action_->setText(action->label);
+        action_->setAction(std::move(action->run));
+        action_->show();
+        layout_->setDirection(QBoxLayout::TopToBottom);
+        layout_->setAlignment(actions_, Qt::AlignRight);
+    } else {
+        action_->hide();
+        action_->setAction({});
+        layout_->setDirection(QBoxLayout::LeftToRight);
+        layout_->setAlignment(actions_, Qt::AlignVCenter);
+    }
+    layout_->invalidate();
     place();
     show();
     raise();
@@ -72,7 +118,7 @@ void AlertBar::present(const QString& message) {
     // AT-SPI bridge's alert). A replacing alert is announced again.
     QAccessibleEvent event(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
-    hideTimer_.start(displayTime_);
+    if (displayTime) hideTimer_.start(*displayTime);
     Q_EMIT shown(message);
 }
 
@@ -97,6 +143,14 @@ void AlertBar::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 8, 8);
     painter.fillPath(path, kBarColor);
+}
+
+void showConfirmation(QWidget* context, const QString& message) {
+    if (DialogHost* host = DialogHost::of(context)) host->alertBar()->showConfirmation(message);
+}
+
+void showAlertWithAction(QWidget* context, const QString& message, AlertAction action) {
+    if (DialogHost* host = DialogHost::of(context)) host->alertBar()->showMessage(message, std::move(action));
 }
 
 }  // namespace quarnel
