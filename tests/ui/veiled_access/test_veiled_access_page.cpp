@@ -9,6 +9,7 @@
 #include "support/sim_session.h"
 #include "ui/components/app_theme.h"
 #include "ui/components/qn_button.h"
+#include "ui/components/qn_loading_icon.h"
 #include "ui/components/qn_status_indicator.h"
 #include "ui/dialogs/alert_bar.h"
 #include "ui/dialogs/dialog_host.h"
@@ -95,6 +96,13 @@ class TestVeiledAccessPage : public QObject {
     void click(QWidget* widget) {
         QVERIFY(widget);
         QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(6, widget->height() / 2));
+    }
+    // What a double click delivers: a click, then a second press as a double
+    // click, then its release, with no event loop turn between them.
+    static void doubleClick(QWidget* widget, QPoint at) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
     }
     void clickCheckBox(const QString& name) {
         auto* box = find<QCheckBox>(name);
@@ -290,7 +298,8 @@ private Q_SLOTS:
         QCOMPARE(button(QStringLiteral("connectButton"))->type(), QNButtonType::secondary);
         QCOMPARE(find<QNStatusIndicator>(QStringLiteral("statusIndicator"))->state(),
                  QNStatusIndicatorState::loading);
-        QVERIFY(requestsSince(from).contains(QStringLiteral("do_route_start")));
+        // The screen shows the press before the start request has gone out.
+        QTRY_VERIFY(requestsSince(from).contains(QStringLiteral("do_route_start")));
         saveShot(page_.get(), QStringLiteral("connecting"));
 
         // Locked while the route runs: no setting changes.
@@ -329,16 +338,17 @@ private Q_SLOTS:
         click(button(QStringLiteral("hideCustomization")));
         QTRY_VERIFY(button(QStringLiteral("customizeNodes"))->isVisible());
 
-        // Disconnecting: the button is inert until the route is gone.
+        // Disconnecting: the button is inert until the route is gone; the
+        // one route is stopped once.
+        const qsizetype beforeStop = mark();
         click(button(QStringLiteral("connectButton")));
         QTRY_COMPARE(text(QStringLiteral("statusText")), QStringLiteral("Status: Disconnecting..."));
         QNButton* stopping = button(QStringLiteral("connectButton"));
         QCOMPARE(stopping->text(), QStringLiteral("Disconnecting..."));
         QVERIFY(!stopping->isEnabled());
-        const qsizetype beforeInertClick = mark();
         click(stopping);
         QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("statusText")), QStringLiteral("Status: Disconnected"), 10000);
-        QVERIFY(!requestsSince(beforeInertClick).contains(QStringLiteral("do_route_stop")));
+        QCOMPARE(requestsSince(beforeStop).count(QStringLiteral("do_route_stop")), 1);
         QCOMPARE(button(QStringLiteral("connectButton"))->text(), QStringLiteral("Connect"));
     }
 
@@ -346,10 +356,65 @@ private Q_SLOTS:
         openPage();
         click(button(QStringLiteral("connectButton")));
         QTRY_COMPARE(button(QStringLiteral("connectButton"))->text(), QStringLiteral("Connecting..."));
+        // The press has ended once the route table holds the starting route.
+        QTRY_VERIFY(!button(QStringLiteral("connectButton"))->isLoading());
+        QCOMPARE(VeiledAccessProvider::instance().routeStatus(), UserRouteStatus::PENDING_START);
         const qsizetype from = mark();
         click(button(QStringLiteral("connectButton")));
         QTRY_VERIFY(requestsSince(from).contains(QStringLiteral("do_route_stop")));
         waitDisconnected();
+    }
+
+    // With a slow service, a press shows at once (before any answer) and a
+    // double click sends one request.
+    void pressAnswersAtOnceAndActsOnce_data() {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::newRow("English") << AppLocale::en;
+        QTest::newRow("German") << AppLocale::de;
+    }
+    void pressAnswersAtOnceAndActsOnce() {
+        QFETCH(AppLocale, locale);
+        LocaleSettings::instance().setLocale(locale);
+        const auto& tr = t();
+        openPage();
+        QVERIFY(sim_.command(QStringLiteral("latency 800")).startsWith(QLatin1String("OK")));
+        struct NoLatency {
+            SimProcess& sim;
+            ~NoLatency() { sim.command(QStringLiteral("latency 0")); }
+        } restore{sim_};
+        auto* indicator = find<QNStatusIndicator>(QStringLiteral("statusIndicator"));
+        QPointer<QNButton> connect = button(QStringLiteral("connectButton"));
+
+        qsizetype from = mark();
+        doubleClick(connect, QPoint(6, connect->height() / 2));
+        // No event loop has run: this is what the frame after the press shows.
+        QVERIFY(connect->isLoading());
+        QVERIFY(connect->isInert());
+        QCOMPARE(text(QStringLiteral("statusText")), tr.status.status_status(tr.status.connecting));
+        QCOMPARE(connect->text(), tr.status.connecting);
+        QCOMPARE(indicator->state(), QNStatusIndicatorState::loading);
+        if (locale == AppLocale::en) QCOMPARE(text(QStringLiteral("statusText")), QStringLiteral("Status: Connecting..."));
+        saveShot(page_.get(), QStringLiteral("busy_connecting_") + languageCode(locale));
+        click(connect);
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("statusText")), tr.status.status_status(tr.status.connected), 10000);
+        QTRY_VERIFY(!connect->isLoading());
+        QCOMPARE(sim_.count(QStringLiteral("REQ do_route_start"), from), 1);
+        QCOMPARE(sim_.count(QStringLiteral("REQ do_set_connection_settings"), from), 1);
+        QVERIFY(!alerts()->isShowing());
+
+        from = mark();
+        doubleClick(connect, QPoint(6, connect->height() / 2));
+        QVERIFY(connect->isLoading());
+        QCOMPARE(text(QStringLiteral("statusText")), tr.status.status_status(tr.status.disconnecting));
+        QCOMPARE(connect->text(), tr.status.disconnecting);
+        saveShot(page_.get(), QStringLiteral("busy_disconnecting_") + languageCode(locale));
+        QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("statusText")), tr.status.status_status(tr.status.disconnected), 10000);
+        QTRY_VERIFY(!connect->isLoading());
+        QCOMPARE(sim_.count(QStringLiteral("REQ get_all_routes"), from), 1);
+        QCOMPARE(sim_.count(QStringLiteral("REQ do_route_stop"), from), 1);
+        QCOMPARE(connect->text(), tr.common.connect);
+        QVERIFY(!connect->isInert());
+        QVERIFY(!alerts()->isShowing());
     }
 
     void switchRules() {
@@ -689,6 +754,50 @@ private Q_SLOTS:
         QVERIFY(!button(QStringLiteral("connectButton")));
         QVERIFY(page_->mapPanel());  // the map column is unaffected
         sim_.command(QStringLiteral("clear"));
+    }
+
+    // A failed load offers Retry, which loads again; no spinner is left turning.
+    void failedLoadOffersRetry_data() {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::newRow("English") << AppLocale::en;
+        QTest::newRow("German") << AppLocale::de;
+    }
+    void failedLoadOffersRetry() {
+        QFETCH(AppLocale, locale);
+        LocaleSettings::instance().setLocale(locale);
+        QVERIFY(sim_.command(QStringLiteral("error-always get_nodes_list platform ERR_NETWORK Network is down"))
+                    .startsWith(QLatin1String("OK")));
+        page_.reset();
+        QTest::qWait(30);
+        VeiledAccessProvider::instance().clearReadyState();
+        page_ = std::make_unique<VeiledAccessPage>();
+        page_->resize(600, 720);
+        page_->show();
+        QTRY_VERIFY(find(QStringLiteral("loadError")));
+        QNButton* retry = button(QStringLiteral("retryButton"));
+        QVERIFY(retry && retry->isVisible() && !retry->isInert());
+        QCOMPARE(retry->text(), t().common.retry);
+        if (locale == AppLocale::en) QCOMPARE(retry->text(), QStringLiteral("Retry"));
+        QTRY_VERIFY(!find(QStringLiteral("loadingIcon")));
+        for (QNLoadingIcon* icon : page_->findChildren<QNLoadingIcon*>()) QVERIFY(!icon->isAnimating());
+        saveShot(page_.get(), QStringLiteral("retry_") + languageCode(locale));
+
+        // Still failing: the error again, after one more attempt.
+        qsizetype from = mark();
+        click(retry);
+        QTRY_COMPARE(sim_.count(QStringLiteral("REQ get_nodes_list"), from), 3);
+        QTRY_VERIFY(button(QStringLiteral("retryButton")));
+        QCOMPARE(text(QStringLiteral("loadError")), QStringLiteral("Network is down\n\nPlease contact Quarnel if the error still persists."));
+
+        sim_.command(QStringLiteral("clear"));
+        from = mark();
+        click(button(QStringLiteral("retryButton")));
+        QTRY_VERIFY(button(QStringLiteral("connectButton")));
+        QVERIFY(!find(QStringLiteral("loadError")));
+        QVERIFY(!page_->loadError());
+        QVERIFY(VeiledAccessProvider::instance().isReady);
+        QVERIFY(!VeiledAccessProvider::instance().nodes.isEmpty());
+        QCOMPARE(sim_.count(QStringLiteral("REQ get_nodes_list"), from), 3);
     }
 };
 

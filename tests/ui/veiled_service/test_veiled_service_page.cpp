@@ -11,6 +11,7 @@
 #include "support/sim_session.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_icon.h"
+#include "ui/components/qn_loading_icon.h"
 #include "ui/components/qn_modal.h"
 #include "ui/components/qn_status_indicator.h"
 #include "ui/dialogs/alert_bar.h"
@@ -97,6 +98,13 @@ class TestVeiledServicePage : public QObject {
         QVERIFY(window_->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
 
+    // What a double click delivers: a click, then a second press as a double
+    // click, then its release, with no event loop turn between them.
+    static void doubleClick(QWidget* widget, QPoint at) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+    }
     void click(QNButton* button) {
         QVERIFY(button);
         QVERIFY(button->isVisible());
@@ -209,6 +217,47 @@ private Q_SLOTS:
         QTRY_VERIFY(GlobalProvider::instance().getServiceRoutes().isEmpty());
     }
 
+    // With a slow service, a card's press shows at once (before any answer)
+    // and a double click sends one request; the other cards stay as they were.
+    void cardPressAnswersAtOnceAndActsOnce() {
+        openScreen(3);
+        QVERIFY(sim_.command(QStringLiteral("latency 800")).startsWith(QLatin1String("OK")));
+        struct NoLatency {
+            SimProcess& sim;
+            ~NoLatency() { sim.command(QStringLiteral("latency 0")); }
+        } restore{sim_};
+        QPointer<QNButton> connect = card(kWiki)->connectButton();
+        const QPoint at = connect->rect().center();
+
+        qsizetype from = sim_.lineCount();
+        doubleClick(connect, at);
+        // No event loop has run: this is what the frame after the press shows.
+        QVERIFY(connect->isLoading());
+        QVERIFY(connect->isInert());
+        QCOMPARE(card(kWiki)->statusText(), QStringLiteral("Connecting..."));
+        QCOMPARE(connect->text(), QStringLiteral("Connecting..."));
+        QCOMPARE(card(kWiki)->statusIndicator()->state(), QNStatusIndicatorState::loading);
+        QVERIFY(!card(kGit)->connectButton()->isLoading());
+        QCOMPARE(card(kGit)->statusText(), QStringLiteral("Disconnected"));
+        screenshot(QStringLiteral("veiled_services_busy_connecting"));
+        click(connect);
+        QTRY_COMPARE_WITH_TIMEOUT(card(kWiki)->statusText(), QStringLiteral("Connected"), 10000);
+        QTRY_VERIFY(!card(kWiki)->connectButton()->isLoading());
+        QCOMPARE(sim_.count(QStringLiteral("REQ do_route_start"), from), 1);
+        QVERIFY(alertText().isEmpty());
+
+        from = sim_.lineCount();
+        connect = card(kWiki)->connectButton();
+        doubleClick(connect, at);
+        QVERIFY(connect->isLoading());
+        QCOMPARE(card(kWiki)->statusText(), QStringLiteral("Disconnecting..."));
+        QCOMPARE(connect->text(), QStringLiteral("Disconnecting..."));
+        QTRY_COMPARE_WITH_TIMEOUT(card(kWiki)->statusText(), QStringLiteral("Disconnected"), 10000);
+        QTRY_VERIFY(!card(kWiki)->connectButton()->isLoading());
+        QCOMPARE(sim_.count(QStringLiteral("REQ do_route_stop"), from), 1);
+        QVERIFY(alertText().isEmpty());
+    }
+
     void refusedTunnelStartShowsTheError() {
         QCOMPARE(sim_.command(QStringLiteral("error do_route_start sdk 1031 Tunnel refused by the gateway")).left(2),
                  QStringLiteral("OK"));
@@ -241,6 +290,60 @@ private Q_SLOTS:
         for (QLabel* l : topmostDialog(window_.get())->findChildren<QLabel*>(QStringLiteral("infoLine")))
             offline << l->text();
         QCOMPARE(offline.value(2), QStringLiteral("Status: Offline"));
+    }
+
+    // A failed load shows why with Retry, never an endless spinner; Retry loads again.
+    void failedLoadOffersRetry_data() {
+        QTest::addColumn<AppLocale>("locale");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("account platform") << AppLocale::en
+                                          << "error-always get_user_services_accesses platform ERR_NETWORK Network is down"
+                                          << "Network is down";
+        QTest::newRow("account platform, German") << AppLocale::de
+                                                  << "error-always get_user_services_accesses platform ERR_NETWORK Netz weg"
+                                                  << "Netz weg";
+        // One record with "active" as a number: the whole list is refused.
+        QTest::newRow("malformed record")
+            << AppLocale::en
+            << R"(answer get_user_services_accesses {"list":[{"_id":"x1","nickname":"Bad","publicIP":"10.0.0.1","localIP":"10.42.0.1","status":{"active":1},"tenant":{"name":"T"}}]})"
+            << "Unknown error, please try again.";
+    }
+    void failedLoadOffersRetry() {
+        QFETCH(AppLocale, locale);
+        QFETCH(QString, command);
+        QFETCH(QString, shown);
+        LocaleSettings::instance().setLocale(locale);
+        struct English {
+            ~English() { LocaleSettings::instance().setLocale(AppLocale::en); }
+        } restoreLocale;
+        QVERIFY(sim_.command(command).startsWith(QLatin1String("OK")));
+        window_ = std::make_unique<QWidget>();
+        window_->resize(600, 720);
+        auto* layout = new QVBoxLayout(window_.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new VeiledServicePage);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+
+        QTRY_VERIFY(window_->findChild<QLabel*>(QStringLiteral("loadError")));
+        QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("loadError"))->text(), shown);
+        auto* retry = window_->findChild<QNButton*>(QStringLiteral("retryButton"));
+        QVERIFY(retry && retry->isVisible() && !retry->isInert());
+        QCOMPARE(retry->text(), t().common.retry);
+        QVERIFY(!VeiledServiceProvider::instance().isReady);
+        // No spinner is left, turning or not.
+        QTRY_VERIFY(!window_->findChild<QNLoadingIcon*>(QStringLiteral("listSpinner")));
+        screenshot(QStringLiteral("veiled_services_retry_") + languageCode(locale) + u'_' +
+                   QString::fromLatin1(QTest::currentDataTag()).section(u',', 0, 0).replace(u' ', u'_'));
+
+        sim_.command(QStringLiteral("clear"));
+        const qsizetype from = sim_.lineCount();
+        click(retry);
+        QTRY_COMPARE(list()->cards().size(), 3);
+        QCOMPARE(sim_.count(QStringLiteral("REQ get_user_services_accesses"), from), 1);
+        QVERIFY(!window_->findChild<QLabel*>(QStringLiteral("loadError")));
+        QVERIFY(!window_->findChild<QNButton*>(QStringLiteral("retryButton")));
     }
 };
 

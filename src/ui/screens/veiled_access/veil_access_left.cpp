@@ -66,6 +66,11 @@ void VeilAccessLeft::setError(const QString& error) {
     follow();
 }
 
+void VeilAccessLeft::clearError() {
+    error_.reset();
+    follow();
+}
+
 VeilAccessLeft::Shape VeilAccessLeft::wantedShape() const {
     if (error_) return Shape::error;
     return VeiledAccessProvider::instance().isReady ? Shape::controls : Shape::loading;
@@ -111,7 +116,14 @@ QWidget* VeilAccessLeft::buildError() {
     text->setObjectName(QStringLiteral("loadError"));
     text->setAlignment(Qt::AlignCenter);
     text->setFont(kitFont(14));
+    layout->addStretch(1);
     layout->addWidget(text);
+    layout->addSpacing(16);
+    auto* retry = new QNButton(t().common.retry, QNButtonType::primary, box);
+    retry->setObjectName(QStringLiteral("retryButton"));
+    retry->setAction([this] { Q_EMIT retryRequested(); });
+    layout->addWidget(retry, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
     return box;
 }
 
@@ -281,6 +293,8 @@ void VeilAccessLeft::refreshControls() {
     if (connectButton_->text() != view.connectLabel) connectButton_->setText(view.connectLabel);
     if (connectButton_->type() != view.connectType) connectButton_->setType(view.connectType);
     parking_.setEnabled(connectButton_, view.connectEnabled);
+    // A press in flight: busy at once, and deaf until it has ended.
+    if (connectButton_->isLoading() != provider.isBusy()) connectButton_->setLoading(provider.isBusy());
 
     showCustomization(provider.customNodes);
 }

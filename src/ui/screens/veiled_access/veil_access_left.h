@@ -32,8 +32,10 @@ public:
     // `context` is the page's view context, kept alive by in-flight operations.
     explicit VeilAccessLeft(std::shared_ptr<WidgetViewContext> context, QWidget* parent = nullptr);
 
-    // The page's load error; once set, the panel shows it instead of anything else.
+    // The page's load error; while set, the panel shows it (with Retry)
+    // instead of anything else.
     void setError(const QString& error);
+    void clearError();
 
     // Builds the current view again (after a language change), keeping focus and scroll.
     void rebuild();
@@ -47,6 +49,8 @@ public:
 Q_SIGNALS:
     // New widgets replaced the old ones (they come last in the tab chain).
     void rebuilt();
+    // Retry was pressed under the load error.
+    void retryRequested();
 
 private:
     enum class Shape { error, loading, controls };

@@ -88,6 +88,7 @@ VeiledAccessPage::VeiledAccessPage(QWidget* parent)
     mapButton_->setAction([context] { VeiledAccessProvider::instance().toggleMap(context.get()); });
 
     connect(left_, &VeilAccessLeft::rebuilt, this, &VeiledAccessPage::orderTabs);
+    connect(left_, &VeilAccessLeft::retryRequested, this, &VeiledAccessPage::load);
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &VeiledAccessPage::retranslate);
     arrange();
     bindState(this, [this] { follow(); }, &VeiledAccessProvider::instance());
@@ -102,6 +103,11 @@ VeiledAccessPage::~VeiledAccessPage() {
 }
 
 void VeiledAccessPage::load() {
+    // Again after a failure: the spinner until this attempt has ended.
+    if (error_) {
+        error_.reset();
+        left_->clearError();
+    }
     QPointer<VeiledAccessPage> self = this;
     auto task = loadInto(self, [self](QString error) {
         if (!self) return;

@@ -21,8 +21,9 @@ class ServiceCard : public QWidget {
 public:
     explicit ServiceCard(QWidget* parent = nullptr);
 
-    // Shows `access` with its tunnel in `status`.
-    void setAccess(const QuarnelTenantAccess& access, UserRouteStatus status);
+    // Shows `access` with its tunnel in `status`; `busy` while a press of its
+    // connect button is in flight (the button then ignores presses).
+    void setAccess(const QuarnelTenantAccess& access, UserRouteStatus status, bool busy = false);
     const QuarnelTenantAccess& access() const { return access_; }
 
     QNButton* connectButton() const { return connect_; }

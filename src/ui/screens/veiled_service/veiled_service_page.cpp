@@ -5,12 +5,13 @@
 #include "state/global_provider.h"
 #include "state/veiled_service_provider.h"
 #include "ui/components/qn_colors.h"
+#include "ui/components/qn_button.h"
 #include "ui/components/qn_loading_icon.h"
+#include "ui/components/qn_message_label.h"
 #include "ui/components/qn_text_style.h"
 #include "ui/components/spacing.h"
 #include "ui/components/state_binding.h"
 #include "ui/screens/veiled_service/service_card.h"
-#include "ui/screens/veiled_service/service_card_rules.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -66,10 +67,18 @@ VeilServLeft::~VeilServLeft() {
                        [] { VeiledServiceProvider::instance().clearReadyState(); });
 }
 
+VeilServLeft::Shape VeilServLeft::wantedShape() const {
+    const auto& provider = VeiledServiceProvider::instance();
+    if (provider.isReady) return Shape::list;
+    return provider.loadError ? Shape::error : Shape::loading;
+}
+
 bool VeilServLeft::shapeChanged() const {
     const auto& provider = VeiledServiceProvider::instance();
-    if (!content_ || provider.isReady != shownReady_) return true;
-    if (!provider.isReady) return false;
+    const Shape wanted = wantedShape();
+    if (!content_ || wanted != shownShape_) return true;
+    if (wanted == Shape::error) return *provider.loadError != shownError_;
+    if (wanted == Shape::loading) return false;
     QStringList ids;
     for (const auto& access : provider.accesses) ids << access.id;
     return ids != shownIds_;
@@ -78,8 +87,11 @@ bool VeilServLeft::shapeChanged() const {
 void VeilServLeft::rebuild() {
     // Focus (a card's button) and the scroll position go over to the new list.
     const ViewPlace place(this);
-    if (VeiledServiceProvider::instance().isReady) showList();
-    else showSpinner();
+    switch (wantedShape()) {
+    case Shape::list: showList(); break;
+    case Shape::error: showError(); break;
+    case Shape::loading: showSpinner(); break;
+    }
     place.restore();
 }
 
@@ -87,6 +99,7 @@ void VeilServLeft::clearContent() {
     cards_.clear();
     shownIds_.clear();
     emptyText_ = nullptr;
+    retry_ = nullptr;
     scroll_ = nullptr;
     if (content_) {
         layout_->removeWidget(content_);
@@ -115,18 +128,18 @@ void VeilServLeft::refresh() {
     }
     // The same rows: tunnels, details and texts follow in place.
     const auto& provider = VeiledServiceProvider::instance();
+    if (retry_) retry_->setText(t().common.retry);
     if (!provider.isReady) return;
-    const auto routes = GlobalProvider::instance().getServiceRoutes();
     for (qsizetype i = 0; i < cards_.size(); ++i) {
         const auto& access = provider.accesses[i];
-        cards_[i]->setAccess(access, serviceRouteStatus(routes, access.id));
+        cards_[i]->setAccess(access, provider.tunnelStatus(access.id), provider.isBusy(access.id));
     }
     if (emptyText_) emptyText_->setText(t().veiled_services.you_dont_yet_have_any_service_if_you_want_to_access_ser);
 }
 
 void VeilServLeft::showSpinner() {
     clearContent();
-    shownReady_ = false;
+    shownShape_ = Shape::loading;
     content_ = new QWidget(this);
     auto* box = new QVBoxLayout(content_);
     auto* spinner = new QNLoadingIcon(50, colors::ink, content_);
@@ -136,10 +149,33 @@ void VeilServLeft::showSpinner() {
     content_->show();
 }
 
+void VeilServLeft::showError() {
+    clearContent();
+    shownShape_ = Shape::error;
+    shownError_ = VeiledServiceProvider::instance().loadError.value_or(QString());
+    content_ = new QWidget(this);
+    auto* box = new QVBoxLayout(content_);
+    box->setContentsMargins(24, 24, 24, 24);
+    box->addStretch(1);
+    // The message may come from the service: shown literally, long words broken.
+    auto* text = new QNMessageLabel(shownError_, content_);
+    text->setObjectName(QStringLiteral("loadError"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setFont(kitFont(14));
+    box->addWidget(text);
+    box->addSpacing(16);
+    retry_ = new QNButton(t().common.retry, QNButtonType::primary, content_);
+    retry_->setObjectName(QStringLiteral("retryButton"));
+    retry_->setAction([] { detach(VeiledServiceProvider::instance().fetchData(), "load the service accesses"); });
+    box->addWidget(retry_, 0, Qt::AlignHCenter);
+    box->addStretch(1);
+    layout_->addWidget(content_);
+    content_->show();
+}
+
 void VeilServLeft::showList() {
     clearContent();
     const auto& provider = VeiledServiceProvider::instance();
-    const auto routes = GlobalProvider::instance().getServiceRoutes();
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("serviceList"));
@@ -166,7 +202,7 @@ void VeilServLeft::showList() {
         auto* card = new ServiceCard(column);
         // Named by the service, so focus and scroll find it again after a rebuild.
         card->setObjectName(QStringLiteral("serviceCard_") + access.id);
-        card->setAccess(access, serviceRouteStatus(routes, access.id));
+        card->setAccess(access, provider.tunnelStatus(access.id), provider.isBusy(access.id));
         box->addWidget(card);
         box->addWidget(Spacing::vertical(kCardGap));
         cards_ << card;
@@ -184,7 +220,7 @@ void VeilServLeft::showList() {
     scroll_->viewport()->setAutoFillBackground(false);
     layout_->addWidget(scroll_);
     scroll_->show();
-    shownReady_ = true;
+    shownShape_ = Shape::list;
 }
 
 }  // namespace quarnel

@@ -11,6 +11,7 @@ class QVBoxLayout;
 
 namespace quarnel {
 
+class QNButton;
 class ServiceCard;
 
 // The "Veiled Services" screen: shows VeilServLeft.
@@ -28,10 +29,13 @@ public:
     explicit VeilServLeft(QWidget* parent = nullptr);
     ~VeilServLeft() override;
 
-    // The cards in list order (empty while the spinner shows).
+    // The cards in list order (empty while the spinner or the error shows).
     QList<ServiceCard*> cards() const { return cards_; }
 
 private:
+    enum class Shape { loading, error, list };
+
+    Shape wantedShape() const;
     // Follows both state objects: in place while the rows stay the same.
     void refresh();
     // The spinner or rows differ from those shown.
@@ -39,6 +43,7 @@ private:
     // New content, keeping focus and scroll position.
     void rebuild();
     void showSpinner();
+    void showError();
     void showList();
     void clearContent();
 
@@ -47,9 +52,11 @@ private:
     QScrollArea* scroll_ = nullptr;
     QList<ServiceCard*> cards_;
     QStringList shownIds_;  // ids of the cards on screen, to update them in place
-    bool shownReady_ = false;
+    Shape shownShape_ = Shape::loading;
+    QString shownError_;
     bool rebuildQueued_ = false;
     QLabel* emptyText_ = nullptr;
+    QNButton* retry_ = nullptr;
 };
 
 // Opens the details of one service access as they are now.
