@@ -13,9 +13,12 @@ namespace quarnel {
 namespace {
 
 constexpr int kBox = 20;
+// Room left of the box and around it for the focus ring.
+constexpr int kRing = 3;
+// Where the text starts.
+constexpr int kTextLeft = kRing + kBox + 10;
 
 }  // namespace
-
 
 QNCheckBox::QNCheckBox(const QString& text, QWidget* parent) : QCheckBox(parent) {
     setFont(kitFont(15, QFont::Medium));
@@ -42,10 +45,10 @@ void QNCheckBox::setWordWrap(bool on) {
     updateGeometry();
 }
 
-QRect QNCheckBox::textRect(int width) const { return {kBox + 13, 0, std::max(1, width - kBox - 13), height()}; }
+QRect QNCheckBox::textRect(int width) const { return {kTextLeft, 0, std::max(1, width - kTextLeft), height()}; }
 
 int QNCheckBox::heightForWidth(int width) const {
-    if (!wordWrap_) return sizeHint().height();
+    if (!wordWrap_ || text().isEmpty()) return sizeHint().height();
     const QFontMetrics fm(font());
     const QRect rect = textRect(width);
     const int textHeight = fm.boundingRect(QRect(0, 0, rect.width(), 100000), Qt::TextWordWrap, text()).height();
@@ -53,12 +56,19 @@ int QNCheckBox::heightForWidth(int width) const {
 }
 
 QSize QNCheckBox::sizeHint() const {
+    // Without a text (the text beside it is its own label) the box and its ring alone.
+    if (text().isEmpty()) return {kBox + 2 * kRing, kBox + 2 * kRing};
     const QFontMetrics fm(font());
-    const QSize natural{kBox + 12 + fm.horizontalAdvance(text()) + 4, std::max(kBox + 8, fm.height() + 8)};
+    const QSize natural{kTextLeft + fm.horizontalAdvance(text()) + 4, std::max(kBox + 8, fm.height() + 8)};
     if (!wordWrap_) return natural;
     // Wrapping: as wide as the layout allows, as tall as the text then needs.
     const int width = std::min(natural.width(), 276);
     return {width, heightForWidth(width)};
+}
+
+QSize QNCheckBox::minimumSizeHint() const {
+    if (wordWrap_ && !text().isEmpty()) return {kTextLeft + 40, heightForWidth(kTextLeft + 40)};
+    return sizeHint();
 }
 
 bool QNCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
@@ -66,7 +76,8 @@ bool QNCheckBox::hitButton(const QPoint& pos) const { return rect().contains(pos
 void QNCheckBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(1, (height() - kBox) / 2.0, kBox, kBox);
+    const qreal top = text().isEmpty() ? kRing : (height() - kBox) / 2.0;
+    const QRectF box(kRing, top, kBox, kBox);
     QPainterPath path;
     path.addRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
     if (isChecked()) {
@@ -84,10 +95,11 @@ void QNCheckBox::paintEvent(QPaintEvent*) {
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(-2.5, -2.5, 2.5, 2.5), 6, 6);
     }
+    if (text().isEmpty()) return;
     p.setPen(colors::ink);
     p.setFont(font());
     const int flags = Qt::AlignVCenter | Qt::AlignLeft | (wordWrap_ ? Qt::TextWordWrap : 0);
-    p.drawText(QRectF(box.right() + 12, 0, width() - box.right() - 12, height()), flags, text());
+    p.drawText(textRect(width()), flags, text());
 }
 
 }  // namespace quarnel

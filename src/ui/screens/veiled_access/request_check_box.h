@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCheckBox>
+#include "ui/components/qn_check_box.h"
+
 #include <QLabel>
 
 #include <functional>
@@ -10,17 +11,14 @@ namespace quarnel {
 // A checkbox that shows a value owned by the privacy state: it follows the
 // state's changes, and a click asks for the opposite value instead of
 // toggling, so a refused change leaves it as it was.
-class RequestCheckBox : public QCheckBox {
+// It is the kit's box, so it looks like every other checkbox of the window.
+class RequestCheckBox : public QNCheckBox {
     Q_OBJECT
 public:
     RequestCheckBox(std::function<bool()> value, std::function<void(bool)> onRequest, QWidget* parent = nullptr);
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
     void nextCheckState() override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::function<bool()> value_;
