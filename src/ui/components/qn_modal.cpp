@@ -1,8 +1,12 @@
 #include "ui/components/qn_modal.h"
 
+#include "i18n/locale_settings.h"
 #include "ui/components/qn_colors.h"
+#include "ui/components/qn_icon_button.h"
+#include "ui/components/qn_scroll_area.h"
 #include "ui/components/qn_text_style.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +17,8 @@ namespace quarnel {
 namespace {
 constexpr qreal kRadius = 12;
 constexpr int kTitlePadding = 16;
+// The close control sits in the title's padding, level with its first line.
+constexpr int kClosePadding = 8;
 }  // namespace
 
 QNModal::QNModal(const QString& title, QWidget* content, QWidget* parent)
@@ -29,10 +35,25 @@ QNModal::QNModal(const QString& title, QWidget* content, QWidget* parent)
     m_title->setPalette(pal);
     // The padding sits in a box of its own: a label's own margins do not survive polishing.
     m_titleBox = new QWidget(this);
-    auto* titleLayout = new QVBoxLayout(m_titleBox);
-    titleLayout->setContentsMargins(kTitlePadding, kTitlePadding, kTitlePadding, kTitlePadding);
-    titleLayout->addWidget(m_title);
+    m_titleBox->setObjectName(QStringLiteral("modalTitleRow"));
+    auto* titleLayout = new QHBoxLayout(m_titleBox);
+    titleLayout->setContentsMargins(kTitlePadding, kTitlePadding, kClosePadding, kTitlePadding);
+    titleLayout->setSpacing(8);
+    titleLayout->addWidget(m_title, 1);
+    m_close = new QNIconButton(QNIconGlyph::close, t().common.close, m_titleBox);
+    m_close->setObjectName(QStringLiteral("modalClose"));
+    titleLayout->addWidget(m_close, 0, Qt::AlignTop);
+    connect(m_close, &QAbstractButton::clicked, this, &QNModal::closeRequested);
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, m_close, [this] {
+        m_close->setAccessibleName(t().common.close);
+        m_close->setToolTip(t().common.close);
+    });
     layout->addWidget(m_titleBox);
+
+    m_scroll = new QNScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("modalBody"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(m_scroll, 1);
     setTitle(title);
     setContent(content);
 }
@@ -41,15 +62,49 @@ QString QNModal::title() const { return m_title->text(); }
 
 void QNModal::setTitle(const QString& title) {
     m_title->setText(title);
-    m_titleBox->setVisible(!title.isEmpty());
+    m_title->setVisible(!title.isEmpty());
     setAccessibleName(title);
 }
 
-void QNModal::setContent(QWidget* content) {
+void QNModal::setContent(QWidget* content, Scrolling scrolling) {
     if (m_content == content) return;
+    if (m_scroll->widget() == m_content) m_scroll->takeWidget();
     delete m_content;
     m_content = content;
-    if (m_content) static_cast<QVBoxLayout*>(layout())->addWidget(m_content, 1);
+    m_scroll->setVisible(scrolling == Scrolling::byFrame);
+    if (m_content) {
+        if (scrolling == Scrolling::byFrame) {
+            m_content->setAutoFillBackground(false);
+            m_scroll->setWidget(m_content);
+        } else {
+            static_cast<QVBoxLayout*>(layout())->addWidget(m_content, 1);
+        }
+        placeCloseLast();
+    }
+    updateGeometry();
+}
+
+void QNModal::placeCloseLast() {
+    // A widget given a parent joins the end of its window's Tab chain.
+    auto* row = static_cast<QBoxLayout*>(m_titleBox->layout());
+    row->removeWidget(m_close);
+    m_close->setParent(nullptr);
+    m_close->setParent(m_titleBox);
+    row->addWidget(m_close, 0, Qt::AlignTop);
+    m_close->show();
+}
+
+void QNModal::setPreferredWidth(int width) {
+    m_preferredWidth = width;
+    updateGeometry();
+}
+
+QSize QNModal::sizeHint() const {
+    QSize hint = QWidget::sizeHint();
+    if (m_preferredWidth > 0) hint.setWidth(m_preferredWidth);
+    hint.setWidth(std::min(hint.width(), maximumWidth()));
+    if (hasHeightForWidth()) hint.setHeight(heightForWidth(hint.width()));
+    return hint.boundedTo(maximumSize());
 }
 
 void QNModal::paintEvent(QPaintEvent*) {

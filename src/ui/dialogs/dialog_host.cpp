@@ -1,5 +1,6 @@
 #include "ui/dialogs/dialog_host.h"
 
+#include "ui/components/qn_modal.h"
 #include "ui/dialogs/alert_bar.h"
 
 #include <QApplication>
@@ -79,6 +80,15 @@ void DialogHost::push(QWidget* dialog) {
     entry.layer = layer;
     entry.dialog = dialog;
     layers_.push_back(entry);
+    // The frame's close control closes this dialog when it is the topmost one.
+    auto* modal = qobject_cast<QNModal*>(dialog);
+    if (!modal) modal = dialog->findChild<QNModal*>();
+    if (modal) {
+        QPointer<QWidget> pushed(dialog);
+        connect(modal, &QNModal::closeRequested, this, [this, pushed] {
+            if (pushed && topmost() == pushed) closeTopmost();
+        });
+    }
     layer->setGeometry(rect());
     show();
     raise();

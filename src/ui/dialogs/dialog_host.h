@@ -10,8 +10,8 @@ namespace quarnel {
 class AlertBar;
 
 // The dialog stack of one window: every dialog sits on its own barrier layer
-// over the window's content. A click on the barrier (outside the dialog) or
-// Escape closes the topmost dialog. Keyboard focus stays inside the topmost
+// over the window's content. A click on the barrier (outside the dialog), the
+// frame's close control or Escape closes the topmost dialog. Keyboard focus stays inside the topmost
 // dialog while one is open.
 class DialogHost : public QWidget {
     Q_OBJECT

@@ -84,9 +84,11 @@ SelectDialog::SelectDialog(const QString& title, int count, const ItemBuilder& i
     setAccessibleName(title);
 
     auto* body = new QWidget;
-    body->setFixedSize(kContentWidth + 20, kContentHeight + 20);
+    // As tall as its rows up to the frame's maximum; the rows scroll below the filter.
+    setPreferredWidth(kContentWidth + 40);
+    setMaximumSize(500, 500);
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(10, 0, 10, 20);
+    column->setContentsMargins(10, 0, 10, 16);
     column->setSpacing(8);
 
     filter_ = new QLineEdit(body);
@@ -144,7 +146,7 @@ SelectDialog::SelectDialog(const QString& title, int count, const ItemBuilder& i
     rowsLayout->addStretch(1);
     scroll_->setWidget(list);
     column->addWidget(scroll_, 1);
-    setContent(body);
+    setContent(body, Scrolling::byContent);
 
     if (selectedIndex >= 0 && selectedIndex < count) current_ = selectedIndex;
     applyFilter();

@@ -6,11 +6,14 @@
 #include "ui/components/layout_main.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_card.h"
+#include "ui/components/qn_check_box.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_error_text.h"
 #include "ui/components/qn_input.h"
 #include "ui/components/qn_loading_icon.h"
+#include "ui/components/qn_icon_button.h"
 #include "ui/components/qn_modal.h"
+#include "ui/components/qn_scroll_bar_style.h"
 #include "ui/components/qn_status_indicator.h"
 #include "ui/components/qn_text_controller.h"
 #include "ui/components/spacing.h"
@@ -18,6 +21,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -369,13 +375,117 @@ private Q_SLOTS:
         QNModal modal(QStringLiteral("Settings"), body);
         QCOMPARE(modal.title(), QStringLiteral("Settings"));
         QCOMPARE(modal.accessibleName(), QStringLiteral("Settings"));
-        QCOMPARE(body->parentWidget(), &modal);
+        QVERIFY(modal.isAncestorOf(body));
+        QCOMPARE(modal.content(), body);
         QLabel* titleLabel = nullptr;
         for (QLabel* l : modal.findChildren<QLabel*>())
             if (l->text() == QStringLiteral("Settings")) titleLabel = l;
         QVERIFY(titleLabel);
         QCOMPARE(titleLabel->font().pixelSize(), 20);
         QVERIFY(titleLabel->font().bold());
+    }
+
+    // A dialog frame is as tall as its wrapped content at the width it gets,
+    // never taller than its room: then the content scrolls instead of being cut.
+    void modalFitsItsContent_data() {
+        QTest::addColumn<QSize>("room");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("room to spare") << QSize(600, 700) << false;
+        QTest::newRow("narrow") << QSize(330, 700) << false;
+        QTest::newRow("short") << QSize(600, 130) << true;
+    }
+    void modalFitsItsContent() {
+        QFETCH(QSize, room);
+        QFETCH(bool, scrolls);
+        QWidget host;
+        auto* column = new QVBoxLayout(&host);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* text = new QLabel(QStringLiteral("A sentence that wraps onto several lines at any width a dialog has. ").repeated(4));
+        text->setWordWrap(true);
+        auto* modal = new QNModal(QStringLiteral("Title"), text);
+        modal->setPreferredWidth(420);
+        modal->setMaximumSize(500, 500);
+        column->addWidget(modal, 0, Qt::AlignCenter);
+        host.resize(room);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_VERIFY(modal->width() > 0);
+
+        QCOMPARE(modal->width(), std::min(420, room.width()));
+        QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(text->height()).arg(text->heightForWidth(text->width()))));
+        QVERIFY(modal->height() <= room.height());
+        auto* body = modal->findChild<QScrollArea*>(QStringLiteral("modalBody"));
+        QVERIFY(body);
+        QCOMPARE(body->verticalScrollBar()->maximum() > 0, scrolls);
+        if (!scrolls) QCOMPARE(modal->height(), modal->heightForWidth(modal->width()));
+    }
+
+    void modalCloseControlIsNamedAndAsksToClose() {
+        LocaleSettings::instance().setLocaleRaw(QStringLiteral("de"));
+        QNModal modal(QStringLiteral("Title"), new QLabel(QStringLiteral("body")));
+        QSignalSpy asked(&modal, &QNModal::closeRequested);
+        QNIconButton* close = modal.closeButton();
+        QCOMPARE(close->accessibleName(), t().common.close);
+        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
+        QCOMPARE(close->accessibleName(), QStringLiteral("Close"));
+        modal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&modal));
+        QVERIFY(close->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton);
+        QCOMPARE(asked.count(), 1);
+        // Tab reaches the content first and the close control last.
+        auto* field = new QLineEdit;
+        modal.setContent(field);
+        QCOMPARE(field->nextInFocusChain(), close);
+    }
+
+    // The bare box sits beside a label of its own; with a text that wraps, the
+    // box asks for the height its lines need.
+    void checkBoxSizes() {
+        QNCheckBox bare{QString()};
+        QVERIFY(bare.sizeHint().width() < 30);
+        QNCheckBox box(QStringLiteral("Auto retry on connection lost (preserve connectivity)"));
+        box.setWordWrap(true);
+        QVERIFY(box.hasHeightForWidth());
+        const int wide = box.heightForWidth(600);
+        const int narrow = box.heightForWidth(160);
+        QVERIFY2(narrow > wide, qPrintable(QStringLiteral("%1 <= %2").arg(narrow).arg(wide)));
+        QWidget host;
+        auto* column = new QVBoxLayout(&host);
+        column->addWidget(new QNCheckBox(box.text()));
+        static_cast<QNCheckBox*>(column->itemAt(0)->widget())->setWordWrap(true);
+        column->addStretch(1);
+        host.resize(200, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QWidget* laidOut = column->itemAt(0)->widget();
+        QTRY_VERIFY(laidOut->height() >= laidOut->heightForWidth(laidOut->width()));
+    }
+
+    // One slim bar: no arrow buttons, the handle over the whole track.
+    void scrollBarIsSlimWithoutArrows() {
+        QScrollBar bar(Qt::Vertical);
+        bar.setRange(0, 1000);
+        bar.setPageStep(100);
+        QCOMPARE(bar.sizeHint().width(), QNScrollBarStyle::kExtent);
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = 0;
+        option.maximum = 1000;
+        option.pageStep = 100;
+        option.sliderPosition = 1000;
+        option.sliderValue = 1000;
+        option.rect = QRect(0, 0, 10, 1100);
+        QStyle* style = bar.style();
+        QVERIFY(style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, &bar).isEmpty());
+        QVERIFY(style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, &bar).isEmpty());
+        const QRect handle = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        QCOMPARE(handle.bottom(), 1099);  // at the end of the range, at the end of the track
+        QCOMPARE(handle.height(), 100);     // as much of the track as of the content is seen
+        QCOMPARE(style->hitTestComplexControl(QStyle::CC_ScrollBar, &option, QPoint(5, 10), &bar),
+                 QStyle::SC_ScrollBarSubPage);
     }
 
     void spacingIsAFixedBlank() {

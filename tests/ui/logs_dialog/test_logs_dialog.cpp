@@ -9,7 +9,10 @@
 #include "state/global_provider.h"
 #include "support/sim_session.h"
 #include "ui/components/qn_button.h"
+#include "ui/components/qn_icon_button.h"
 #include "ui/components/qn_modal.h"
+#include "ui/dialogs/alert_bar.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/screens/logs_dialog/logs_dialog.h"
 
@@ -112,8 +115,15 @@ private Q_SLOTS:
         sim_.command(QStringLiteral("latency 1500"));
         openDialog();
         QSignalSpy loaded(content(), &LogsDialogContent::logLoaded);
+        AlertBar* bar = DialogHost::of(window_.get())->alertBar();
+        QVERIFY(!bar->isShowing());
         click(content()->copyButton());
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Wird geladen"));
+        // Copying says so, in the interface language, over the open dialog.
+        QTRY_VERIFY(bar->isShowing());
+        QCOMPARE(bar->message(), t().common.copied_to_clipboard);
+        QVERIFY(bar->message() != QStringLiteral("Copied to clipboard"));
+        QCOMPARE(openDialogCount(window_.get()), 1);
 
         QVERIFY(loaded.wait(10000));
         click(content()->copyButton());
@@ -123,10 +133,12 @@ private Q_SLOTS:
     void dialogTextsAndFrame() {
         answerLog(QStringLiteral("x"), QStringLiteral("sim"));
         openDialog();
-        QWidget* frame = topmostDialog(window_.get());
-        QCOMPARE(frame->size(), QSize(500, 500));
-        auto* modal = frame->findChild<QNModal*>();
+        auto* modal = qobject_cast<QNModal*>(topmostDialog(window_.get()));
         QVERIFY(modal);
+        // As tall as its texts, within the box of 500 x 500 it had before.
+        QTRY_VERIFY(modal->width() > 0);
+        QVERIFY(modal->width() <= 500 && modal->height() <= 500);
+        QCOMPARE(modal->height(), modal->heightForWidth(modal->width()));
         QCOMPARE(modal->title(), QStringLiteral("Application Logs"));
         QCOMPARE(content()->copyButton()->text(), QStringLiteral("Copy to clipboard"));
         QCOMPARE(content()->mailButton()->text(), QString::fromStdString(Config::supportEmail()));
@@ -134,7 +146,10 @@ private Q_SLOTS:
         QVERIFY(loaded.wait(5000));
         QTest::qWait(400);  // past the scroll to the end
         screenshot(QStringLiteral("logs_dialog"));
-        // A click outside closes it.
+        // Its close control closes it, as does a click outside.
+        QTest::mouseClick(modal->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(openDialogCount(window_.get()), 0);
+        openDialog();
         QWidget* barrier = window_->childAt(5, 5);
         QVERIFY(barrier);
         QTest::mouseClick(barrier, Qt::LeftButton, {}, barrier->mapFrom(window_.get(), QPoint(5, 5)));

@@ -11,6 +11,8 @@
 #include "ui/components/qn_modal.h"
 #include "ui/components/qn_scroll_area.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/dialogs/alert_bar.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/url_opener.h"
 #include "ui/screens/logs_dialog/bug_report_mail.h"
@@ -75,7 +77,7 @@ LogsDialogContent::LogsDialogContent(QWidget* parent)
     copy_->setObjectName(QStringLiteral("copyButton"));
     copy_->setAction([this] {
         QGuiApplication::clipboard()->setText(logContent_, QClipboard::Clipboard);
-        showAlert(this, t().common.copied_to_clipboard);
+        if (DialogHost* host = DialogHost::of(this)) host->alertBar()->showConfirmation(t().common.copied_to_clipboard);
     });
     box->addWidget(copy_);
     box->addWidget(

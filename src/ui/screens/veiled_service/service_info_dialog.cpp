@@ -36,7 +36,8 @@ void showServiceInfoDialog(QWidget* context, const QuarnelTenantAccess& access) 
     }
     auto* modal = new QNModal(vs.service_info, body);
     modal->setObjectName(QStringLiteral("serviceInfoDialog"));
-    modal->setFixedWidth(420);
+    modal->setPreferredWidth(420);
+    modal->setMaximumWidth(500);
     showDialog(context, modal);
 }
 
