@@ -1,6 +1,7 @@
 #include "ui/window/main_app.h"
 
 #include "client/rpc_client.h"
+#include "i18n/app_locale.h"
 #include "i18n/locale_settings.h"
 #include "runtime/logger.h"
 #include "state/app_router_provider.h"
@@ -28,6 +29,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLocale>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 #include <qcoro/qcorotimer.h>
@@ -290,6 +292,7 @@ QCoro::Task<void> MainAppOnDesktop::closeSequence() {
 MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("myApp"));
     setWindowTitle(QStringLiteral("Quarnel Orlix"));
+    setMinimumSize(kMinWidth, kMinHeight);
     resize(kWidth, kHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -299,6 +302,15 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     column->setContentsMargins(0, 0, 0, 0);
     desktop_ = new MainAppOnDesktop(this);
     column->addWidget(desktop_);
+    followLocale();
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &MyApp::followLocale);
+}
+
+void MyApp::followLocale() {
+    const QLocale locale(languageCode(LocaleSettings::instance().currentLocale()));
+    // The default serves widgets made later and text formatting outside widgets.
+    QLocale::setDefault(locale);
+    setLocale(locale);
 }
 
 MainApp* MyApp::mainApp() const { return desktop_->mainApp(); }

@@ -104,11 +104,19 @@ private:
 };
 
 // The root view: the application window, 600 x 720, titled "Quarnel Orlix".
+// Its locale (dates, numbers, the toolkit's own texts) is the interface's.
 class MyApp : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 600;
     static constexpr int kHeight = 720;
+    // The smallest window at which no screen or dialog overlaps or cuts a
+    // text in any of the five languages: the sidebar (77) and a privacy panel
+    // wide enough for "Show map" beside the checkbox texts need 440; the
+    // sign-in card with an error line and the top bar need 560 in height.
+    // Below that the pages would only scroll, which helps nobody.
+    static constexpr int kMinWidth = 440;
+    static constexpr int kMinHeight = 560;
 
     explicit MyApp(QWidget* parent = nullptr);
     MainAppOnDesktop* desktop() const { return desktop_; }
@@ -119,6 +127,8 @@ public:
     void bringToFront();
 
 private:
+    void followLocale();
+
     MainAppOnDesktop* desktop_;
 };
 
