@@ -94,9 +94,23 @@ qreal QNButton::availableTextWidth() const {
     return avail;
 }
 
+QFont QNButton::labelFont() const {
+    QFont font = effectiveTextStyle().font();
+    // A user's text (shrinkable) is cut as it is; so are link and select labels.
+    if (m_shrinkable || text().isEmpty() || (m_type != QNButtonType::primary && m_type != QNButtonType::secondary))
+        return font;
+    const qreal avail = availableTextWidth() + 0.5;
+    const int size = font.pixelSize();
+    for (int px = size; px >= (size * 3 + 3) / 4; --px) {
+        font.setPixelSize(px);
+        if (QFontMetricsF(font).horizontalAdvance(text()) <= avail) return font;
+    }
+    return effectiveTextStyle().font();
+}
+
 bool QNButton::isElided() const {
     if (m_content || text().isEmpty()) return false;
-    return QFontMetricsF(effectiveTextStyle().font()).horizontalAdvance(text()) > availableTextWidth() + 0.5;
+    return QFontMetricsF(labelFont()).horizontalAdvance(text()) > availableTextWidth() + 0.5;
 }
 
 void QNButton::setShrinkable(bool shrinkable) {
@@ -444,7 +458,7 @@ void QNButton::paintEvent(QPaintEvent*) {
     if (m_content) return;
 
     const QNTextStyle style = effectiveTextStyle();
-    const QFont font = style.font();
+    const QFont font = labelFont();
     const QFontMetricsF fm(font);
     p.setFont(font);
     p.setPen(style.colorOr(colors::ink));

@@ -122,6 +122,9 @@ private:
     bool showsTrailing() const;
     QColor labelColor() const;
     qreal availableTextWidth() const;
+    // The label's font: the style's, made a little smaller (down to three
+    // quarters) where that spares a primary or secondary label its ellipsis.
+    QFont labelFont() const;
     void followText();
     void updateToolTip();
 

@@ -244,6 +244,48 @@ private Q_SLOTS:
         QCOMPARE(natural->height(), QNButton::kDefaultHeight);
     }
 
+    // A label a little too wide for its button is set a little smaller
+    // rather than cut; one far too wide is cut with an ellipsis; a user's
+    // text (shrinkable) keeps its size and is cut.
+    void tightLabelShrinksBeforeItIsCut_data() {
+        QTest::addColumn<int>("spare");  // button width beyond the label at 18 px
+        QTest::addColumn<bool>("shrinkable");
+        QTest::addColumn<bool>("elided");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("fits") << 4 << false << false << false;
+        QTest::newRow("a little short") << -12 << false << false << true;
+        QTest::newRow("far too short") << -60 << false << true << false;
+        QTest::newRow("user text, a little short") << -12 << true << true << false;
+    }
+    void tightLabelShrinksBeforeItIsCut() {
+        QFETCH(int, spare);
+        QFETCH(bool, shrinkable);
+        QFETCH(bool, elided);
+        QFETCH(bool, smaller);
+        QNButton button(QStringLiteral("Verbinden"), QNButtonType::primary, [] {});
+        button.setShrinkable(shrinkable);
+        const int natural = button.sizeHint().width();
+        button.setFixedWidth(natural + spare);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QCOMPARE(button.isElided(), elided);
+        // What is drawn: the label's ink spans less than its natural width when smaller.
+        const QImage img = button.grab().toImage();
+        int left = img.width(), right = -1;
+        // Inside the rounded ends, which the window behind shows white.
+        for (int x = 8; x < img.width() - 8; ++x)
+            for (int y = img.height() / 3; y < 2 * img.height() / 3; ++y)
+                if (qRed(img.pixel(x, y)) > 240 && qBlue(img.pixel(x, y)) > 240 &&
+                    qGreen(img.pixel(x, y)) > 240) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        QVERIFY(right > left);
+        const int labelAt18 = natural - 2 * 16;  // less the primary button's padding
+        if (smaller) QVERIFY2(right - left < labelAt18 - 8, qPrintable(QString::number(right - left)));
+        else if (!elided) QVERIFY2(right - left >= labelAt18 - 8, qPrintable(QString::number(right - left)));
+    }
+
     void replacementContentIsShownAlone() {
         QNButton button(QStringLiteral("hidden label"), QNButtonType::secondary, [] {});
         auto* content = new QWidget;
