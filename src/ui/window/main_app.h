@@ -111,11 +111,12 @@ public:
     static constexpr int kWidth = 600;
     static constexpr int kHeight = 720;
     // The smallest window at which no screen or dialog overlaps or cuts a
-    // text in any of the five languages: the sidebar (77) and a privacy panel
-    // wide enough for "Show map" beside the checkbox texts need 440; the
-    // sign-in card with an error line and the top bar need 560 in height.
-    // Below that the pages would only scroll, which helps nobody.
-    static constexpr int kMinWidth = 440;
+    // text in any of the five languages: beside the 77-pixel sidebar, a
+    // service card's connect button must hold "Se connecter", and the privacy
+    // panel "Show map" below its last control; the sign-in card with an error
+    // line and the top bar need 560 in height. Smaller, the pages would only
+    // scroll or cut their texts.
+    static constexpr int kMinWidth = 480;
     static constexpr int kMinHeight = 560;
 
     explicit MyApp(QWidget* parent = nullptr);
