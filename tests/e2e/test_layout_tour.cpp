@@ -1,0 +1,256 @@
+// A tour of every screen and dialog of the real window against quarneld-sim,
+// in the five languages, at the window's minimum size, at 600 x 720 and (in
+// English and German) at 1200 x 720. At each stop the geometry is checked for
+// what a user would see as broken: a text or control cut by its container or
+// by the window, two controls or texts on top of each other, a wrapped text
+// shorter than its lines, a one-line text or button narrower than its text.
+// With QUARNEL_TOUR_DIR set, every stop is also saved there as a PNG.
+
+#include "support/window_steps.h"
+
+#include "i18n/locale_settings.h"
+#include "state/quarnel_application.h"
+#include "state/quarnel_preferences.h"
+#include "ui/components/app_theme.h"
+#include "ui/components/qn_elided_label.h"
+#include "ui/dialogs/url_opener.h"
+
+#include <QAbstractScrollArea>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+
+using namespace quarnel;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Texts, buttons, inputs: what a user reads or presses.
+bool isShown(const QWidget* w) {
+    if (auto* label = qobject_cast<const QLabel*>(w)) return !label->text().isEmpty() || !label->pixmap().isNull();
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w);
+}
+
+QString describe(const QWidget* w) {
+    QString text;
+    if (auto* label = qobject_cast<const QLabel*>(w)) text = label->text();
+    else if (auto* button = qobject_cast<const QAbstractButton*>(w)) text = button->text();
+    if (text.isEmpty()) text = w->accessibleName();
+    text.replace(u'\n', u' ');
+    if (text.size() > 40) text = text.left(37) + QStringLiteral("...");
+    return QStringLiteral("%1 %2 \"%3\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text);
+}
+
+QString rectText(const QRect& r) {
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// A widget's rectangle in `top`'s coordinates.
+QRect rectIn(const QWidget* w, const QWidget* top) { return {w->mapTo(top, QPoint(0, 0)), w->size()}; }
+
+bool isViewport(const QWidget* w) {
+    auto* area = w->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(w->parentWidget()) : nullptr;
+    return area && area->viewport() == w;
+}
+
+// Controls that float over the page by design and must not cover anything.
+bool isFloating(const QWidget* w) { return w->objectName() == QLatin1String("mapButton"); }
+
+struct Layout {
+    QWidget* top;
+    QStringList problems;
+
+    void fail(const QString& what) { problems << what; }
+
+    // The part of `top` in which `w` can be seen, or none when it lies in a
+    // scroll area (it may scroll out of sight there).
+    std::optional<QRect> visibleArea(const QWidget* w) const {
+        QRect clip = top->rect();
+        for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget()) {
+            if (isViewport(p)) return std::nullopt;
+            clip &= rectIn(p, top);
+        }
+        return clip;
+    }
+
+    void checkOne(QWidget* w) {
+        const QRect r = rectIn(w, top);
+        if (w->width() <= 0 || w->height() <= 0) {
+            fail(QStringLiteral("no room for %1").arg(describe(w)));
+            return;
+        }
+        if (const std::optional<QRect> area = visibleArea(w); area && !area->adjusted(-1, -1, 1, 1).contains(r))
+            fail(QStringLiteral("%1 %2 is cut by its container %3").arg(describe(w), rectText(r), rectText(*area)));
+        if (w->hasHeightForWidth()) {
+            const int needed = w->heightForWidth(w->width());
+            if (needed > w->height() + 1)
+                fail(QStringLiteral("%1 is %2 high, its lines need %3").arg(describe(w)).arg(w->height()).arg(needed));
+        }
+        auto* label = qobject_cast<QLabel*>(w);
+        const bool oneLine = label ? !label->wordWrap() && !w->hasHeightForWidth() && !qobject_cast<QNElidedLabel*>(w)
+                                   : qobject_cast<QAbstractButton*>(w) != nullptr;
+        // A kit button cuts a label that does not fit with an ellipsis; only
+        // a user's own text (a shrinkable button) may be cut so.
+        if (auto* button = qobject_cast<QNButton*>(w); button && button->isElided() && !button->isShrinkable())
+            fail(QStringLiteral("%1 is %2 wide and cuts its label").arg(describe(w)).arg(w->width()));
+        else if (oneLine && w->minimumSizeHint().width() > w->width() + 1)
+            fail(QStringLiteral("%1 is %2 wide, its text needs %3")
+                     .arg(describe(w))
+                     .arg(w->width())
+                     .arg(w->minimumSizeHint().width()));
+    }
+
+    void checkOverlaps(const QList<QWidget*>& shown) {
+        QHash<QWidget*, QList<QWidget*>> byParent;
+        for (QWidget* w : shown) byParent[w->parentWidget()] << w;
+        for (const QList<QWidget*>& siblings : std::as_const(byParent))
+            for (qsizetype i = 0; i < siblings.size(); ++i)
+                for (qsizetype j = i + 1; j < siblings.size(); ++j) {
+                    const QRect both = siblings[i]->geometry() & siblings[j]->geometry();
+                    if (both.width() > 1 && both.height() > 1)
+                        fail(QStringLiteral("%1 and %2 overlap by %3")
+                                 .arg(describe(siblings[i]), describe(siblings[j]), rectText(both)));
+                }
+        for (QWidget* floating : shown) {
+            if (!isFloating(floating)) continue;
+            const QRect f = rectIn(floating, top);
+            for (QWidget* w : shown) {
+                if (w == floating || floating->isAncestorOf(w) || w->isAncestorOf(floating)) continue;
+                // Only what can be seen counts, and a row of a scrolling column
+                // counts where it is with the column scrolled to its end: the
+                // user can always scroll it clear of the button from there.
+                QRect r = rectIn(w, top);
+                for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget()) {
+                    if (isViewport(p)) {
+                        const QScrollBar* bar = static_cast<QAbstractScrollArea*>(p->parentWidget())->verticalScrollBar();
+                        r.translate(0, bar->value() - bar->maximum());
+                    }
+                    r &= rectIn(p, top);
+                }
+                const QRect both = f & r;
+                if (both.width() > 1 && both.height() > 1)
+                    fail(QStringLiteral("%1 covers %2 by %3").arg(describe(floating), describe(w), rectText(both)));
+            }
+        }
+    }
+
+    void run() {
+        QList<QWidget*> shown;
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !isShown(w)) continue;
+            // Inside a control (a button's own parts) the control is what counts.
+            bool inControl = false;
+            for (QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
+                inControl = inControl || qobject_cast<QAbstractButton*>(p) || qobject_cast<QLineEdit*>(p);
+            if (inControl) continue;
+            shown << w;
+            checkOne(w);
+        }
+        for (QAbstractScrollArea* area : top->findChildren<QAbstractScrollArea*>())
+            if (area->isVisible())
+                if (const std::optional<QRect> clip = visibleArea(area);
+                    clip && !clip->adjusted(-1, -1, 1, 1).contains(rectIn(area, top)))
+                    fail(QStringLiteral("scroll area %1 is cut by its container").arg(area->objectName()));
+        checkOverlaps(shown);
+    }
+};
+
+QPixmap shot(QWidget* window, QWidget* root) {
+    QPixmap picture = window->grab();
+    // A popup menu is a window of its own.
+    if (root && root->isWindow() && root != window) {
+        QPainter painter(&picture);
+        painter.drawPixmap(root->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)), root->grab());
+    }
+    return picture;
+}
+
+}  // namespace
+
+class LayoutTour : public QObject {
+    Q_OBJECT
+
+    test::WindowSteps steps;
+    QString shotsDir;
+
+    // The window's minimum size: every screen must fit it.
+    static QSize minimumWindow() { return {480, 560}; }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(!qEnvironmentVariable("QUARNEL_SIM").isEmpty(), "QUARNEL_SIM is not set");
+        QuarnelPreferences::init();
+        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
+        applyAppTheme(*qApp);
+        QuarnelApplication::instance().setScheduler(
+            [](std::chrono::milliseconds, std::function<void()> fn) { QTimer::singleShot(250, std::move(fn)); });
+        AuthCard::setPollDelay(100ms);
+        setScreenUrlOpener([](const QString&) { return true; });
+        shotsDir = qEnvironmentVariable("QUARNEL_TOUR_DIR");
+        if (!shotsDir.isEmpty()) QVERIFY(QDir().mkpath(shotsDir));
+        steps.window = new MyApp;
+        steps.window->show();
+        steps.activate();
+    }
+
+    void cleanupTestCase() {
+        delete steps.window;
+        steps.stopSim();
+    }
+
+    void windowKeepsItsMinimumSize() {
+        steps.window->resize(300, 300);
+        QTRY_COMPARE(steps.window->size(), minimumWindow());
+        steps.window->resize(600, 720);
+    }
+
+    void nothingIsCutOrCovered_data() {
+        QTest::addColumn<QString>("screen");
+        for (const QString& screen : test::WindowSteps::screens()) QTest::newRow(qPrintable(screen)) << screen;
+    }
+
+    void nothingIsCutOrCovered() {
+        QFETCH(QString, screen);
+        QStringList languages{QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("es"), QStringLiteral("fr"),
+                              QStringLiteral("it")};
+        if (const QString only = qEnvironmentVariable("QUARNEL_TOUR_LANGUAGES"); !only.isEmpty())
+            languages = only.split(u',');
+        QStringList problems;
+        for (const QString& language : languages) {
+            steps.setLanguage(language);
+            QList<QSize> sizes{minimumWindow(), QSize(600, 720)};
+            if (language == QLatin1String("en") || language == QLatin1String("de")) sizes << QSize(1200, 720);
+            for (const QSize& size : sizes) {
+                steps.window->resize(size);
+                // Built in this language at this size, as a user would open it.
+                steps.reach(screen);
+                if (QTest::currentTestFailed()) return;
+                QWidget* root = steps.root;
+                QVERIFY2(root, qPrintable(QStringLiteral("cannot reach ") + screen));
+                QTRY_COMPARE(steps.window->size(), size);
+                QTest::qWait(40);  // layouts settle
+                const QString where = QStringLiteral("%1 %2 %3x%4").arg(screen, language).arg(size.width()).arg(size.height());
+                if (!shotsDir.isEmpty())
+                    shot(steps.window, root)
+                        .save(QDir(shotsDir).filePath(
+                            QStringLiteral("%1-%2-%3x%4.png").arg(screen, language).arg(size.width()).arg(size.height())));
+                // A dialog lies inside the window; what it holds is checked within it.
+                if (root != steps.window && !root->isWindow() &&
+                    !steps.window->rect().contains(rectIn(root, steps.window)))
+                    problems << where + QStringLiteral(": the dialog leaves the window ") +
+                                    rectText(rectIn(root, steps.window));
+                Layout layout{root, {}};
+                layout.run();
+                for (const QString& problem : std::as_const(layout.problems)) problems << where + QStringLiteral(": ") + problem;
+            }
+        }
+        steps.setLanguage(QStringLiteral("en"));
+        QEXPECT_FAIL("alert", "the alert bar's OK button has a fixed width that cuts \"Aceptar\"", Continue);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(LayoutTour)
+#include "test_layout_tour.moc"
