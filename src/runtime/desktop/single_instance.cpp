@@ -1,12 +1,10 @@
 #include "runtime/desktop/single_instance.h"
 
+#include "runtime/desktop/local_channel.h"
 #include "runtime/logger.h"
 #include "runtime/pipe_endpoint.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QTimer>
 
@@ -23,15 +21,6 @@ constexpr auto kName = "quarnel-orlix.instance";
 constexpr int kLockWaitMs = 3000;
 // How long a start waits for the socket of a live instance to accept.
 constexpr int kProbeMs = 1000;
-
-// True when a live instance accepts on `path`.
-bool answers(const QString& path) {
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    const bool live = probe.waitForConnected(kProbeMs);
-    probe.abort();
-    return live;
-}
 
 }  // namespace
 
@@ -52,7 +41,7 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent) : QObject(pa
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::isListening() const { return server_ && server_->isListening(); }
+bool SingleInstance::isListening() const { return server_ != nullptr; }
 
 SingleInstance::Claim SingleInstance::claim() {
     if (isListening()) return Claim::primary;
@@ -77,55 +66,44 @@ SingleInstance::Claim SingleInstance::claim() {
         error_ = QStringLiteral("another start holds %1").arg(lockPath);
         return Claim::failed;
     }
-    if (answers(path_)) return Claim::secondary;
+    if (localChannelAnswers(path_, kProbeMs)) return Claim::secondary;
     // Nobody answers: whatever is left at the path belongs to an instance
-    // that ended without removing it.
-    QLocalServer::removeServer(path_);
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path_)) {
-        error_ = QStringLiteral("cannot listen on %1: %2").arg(path_, server->errorString());
-        delete server;
+    // that ended without removing it, and is replaced.
+    QString failure;
+    server_ = LocalChannelServer::listen(path_, kMaxRequestBytes, &failure);
+    if (!server_) {
+        error_ = QStringLiteral("cannot listen on %1: %2").arg(path_, failure);
         return Claim::failed;
     }
-    server_ = server;
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptPeers);
+    connect(server_.get(), &LocalChannelServer::peerArrived, this, &SingleInstance::acceptPeer);
     return Claim::primary;
 }
 
-void SingleInstance::acceptPeers() {
-    while (QLocalSocket* peer = server_->nextPendingConnection()) {
-        if (peers_ >= kMaxPeers) {
-            peer->abort();
-            peer->deleteLater();
-            continue;
-        }
-        ++peers_;
-        connect(peer, &QObject::destroyed, this, [this] { --peers_; });
-        // The buffer holds one request line at most; a longer one is refused.
-        peer->setReadBufferSize(kMaxRequestBytes);
-        auto* limit = new QTimer(peer);
-        limit->setObjectName(QStringLiteral("requestLimit"));
-        limit->setSingleShot(true);
-        connect(limit, &QTimer::timeout, peer, [peer] {
-            peer->abort();
-            peer->deleteLater();
-        });
-        limit->start(kRequestLimit);
-        connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-        connect(peer, &QLocalSocket::readyRead, this, [this, peer] { readRequest(peer); });
-        if (peer->bytesAvailable() > 0) readRequest(peer);
-    }
-}
-
-void SingleInstance::readRequest(QLocalSocket* peer) {
-    if (peer->property("answering").toBool()) return;  // one request per connection
-    if (!peer->canReadLine()) {
-        if (peer->bytesAvailable() >= kMaxRequestBytes) answer(peer, {false, QStringLiteral("request too long")});
+void SingleInstance::acceptPeer(LocalChannelPeer* peer) {
+    if (peers_ >= kMaxPeers) {
+        peer->abort();
         return;
     }
-    QByteArray line = peer->readLine(kMaxRequestBytes + 1);
-    line.chop(1);
+    ++peers_;
+    connect(peer, &QObject::destroyed, this, [this] { --peers_; });
+    auto* limit = new QTimer(peer);
+    limit->setObjectName(QStringLiteral("requestLimit"));
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, peer, &LocalChannelPeer::abort);
+    limit->start(kRequestLimit);
+    connect(peer, &LocalChannelPeer::readyRead, this, [this, peer] { readRequest(peer); });
+}
+
+void SingleInstance::readRequest(LocalChannelPeer* peer) {
+    if (peer->property("answering").toBool()) return;  // one request per connection
+    const QByteArray received = peer->received();
+    const qsizetype end = received.indexOf('\n');
+    if (end < 0) {
+        // The peer keeps one request line at most; a longer one is refused.
+        if (received.size() >= kMaxRequestBytes) answer(peer, {false, QStringLiteral("request too long")});
+        return;
+    }
+    const QByteArray line = received.first(end);
     peer->setProperty("answering", true);
     if (auto* limit = peer->findChild<QTimer*>(QStringLiteral("requestLimit"))) limit->stop();
     const std::optional<InstanceCommand> command = parseInstanceCommand(line);
@@ -142,7 +120,7 @@ void SingleInstance::readRequest(QLocalSocket* peer) {
     run(peer, *command);
 }
 
-QCoro::Task<void> SingleInstance::run(QPointer<QLocalSocket> peer, InstanceCommand command) {
+QCoro::Task<void> SingleInstance::run(QPointer<LocalChannelPeer> peer, InstanceCommand command) {
     InstanceReply reply;
     try {
         reply = co_await handler_(command);
@@ -152,47 +130,21 @@ QCoro::Task<void> SingleInstance::run(QPointer<QLocalSocket> peer, InstanceComma
     if (peer) answer(peer, reply);
 }
 
-void SingleInstance::answer(QLocalSocket* peer, const InstanceReply& reply) {
+void SingleInstance::answer(LocalChannelPeer* peer, const InstanceReply& reply) {
     peer->setProperty("answering", true);
-    peer->write(encodeInstanceReply(reply));
-    peer->flush();
-    // Closes once the reply is written.
-    peer->disconnectFromServer();
+    peer->replyAndClose(encodeInstanceReply(reply));
 }
 
 SingleInstance::Sent SingleInstance::send(const QString& socketPath, InstanceCommand command, int timeoutMs) {
     Sent sent;
-    const QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(std::min(timeoutMs, kProbeMs))) {
-        const auto err = socket.error();
-        sent.status = err == QLocalSocket::ServerNotFoundError || err == QLocalSocket::ConnectionRefusedError ||
-                              err == QLocalSocket::SocketTimeoutError
-                          ? Sent::notRunning
-                          : Sent::failed;
-        sent.error = socket.errorString();
+    const LocalExchange exchange =
+        exchangeLine(socketPath, instanceCommandName(command) + '\n', kMaxInstanceReplyBytes, timeoutMs);
+    if (exchange.status != LocalExchange::answered) {
+        sent.status = exchange.status == LocalExchange::notRunning ? Sent::notRunning : Sent::failed;
+        sent.error = exchange.error;
         return sent;
     }
-    socket.write(instanceCommandName(command) + '\n');
-    if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) {
-        sent.error = socket.errorString();
-        return sent;
-    }
-    QByteArray line;
-    while (!line.contains('\n')) {
-        if (line.size() >= kMaxInstanceReplyBytes) {
-            sent.error = QStringLiteral("the reply is too long");
-            return sent;
-        }
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(deadline.remainingTime()))) {
-            sent.error = deadline.hasExpired() ? QStringLiteral("no answer in time")
-                                               : QStringLiteral("the instance closed the channel without answering");
-            return sent;
-        }
-        line += socket.read(kMaxInstanceReplyBytes - line.size());
-    }
-    const std::optional<InstanceReply> reply = decodeInstanceReply(QByteArrayView(line).first(line.indexOf('\n')));
+    const std::optional<InstanceReply> reply = decodeInstanceReply(exchange.line);
     if (!reply) {
         sent.error = QStringLiteral("the reply is not understood");
         return sent;

@@ -9,11 +9,12 @@
 
 #include <chrono>
 #include <functional>
-
-class QLocalServer;
-class QLocalSocket;
+#include <memory>
 
 namespace quarnel {
+
+class LocalChannelPeer;
+class LocalChannelServer;
 
 // One running application per user. The first start listens on a local
 // socket in the user's private runtime folder; a later start finds it there
@@ -75,14 +76,14 @@ public:
     static Sent send(const QString& socketPath, InstanceCommand command, int timeoutMs);
 
 private:
-    void acceptPeers();
-    void readRequest(QLocalSocket* peer);
-    void answer(QLocalSocket* peer, const InstanceReply& reply);
-    QCoro::Task<void> run(QPointer<QLocalSocket> peer, InstanceCommand command);
+    void acceptPeer(LocalChannelPeer* peer);
+    void readRequest(LocalChannelPeer* peer);
+    void answer(LocalChannelPeer* peer, const InstanceReply& reply);
+    QCoro::Task<void> run(QPointer<LocalChannelPeer> peer, InstanceCommand command);
 
     QString path_;
     QString error_;
-    QLocalServer* server_ = nullptr;
+    std::unique_ptr<LocalChannelServer> server_;
     Handler handler_;
     int peers_ = 0;
 };
