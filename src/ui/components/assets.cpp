@@ -1,6 +1,7 @@
 #include "ui/components/assets.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -18,11 +19,24 @@ QString assetResourcePath(const QString& name) {
     return QFileInfo::exists(svg) ? svg : QString();
 }
 
+namespace {
+
+// Each drawing is parsed once and kept: parsing costs more than drawing, and
+// the landing background is drawn again beneath every repaint of the form.
+// UI thread only, like QSvgRenderer itself.
+QSvgRenderer& parsed(const QString& path) {
+    static QHash<QString, QSvgRenderer*> drawings;  // a few small trees, for the whole run
+    auto it = drawings.constFind(path);
+    if (it == drawings.constEnd()) it = drawings.insert(path, new QSvgRenderer(path));
+    return **it;
+}
+
+}  // namespace
+
 QSizeF assetSize(const QString& name) {
     const QString path = assetResourcePath(name);
     if (path.isEmpty()) return {};
-    QSvgRenderer renderer(path);
-    return renderer.viewBoxF().size();
+    return parsed(path).viewBoxF().size();
 }
 
 namespace {
@@ -34,7 +48,7 @@ QSize fitted(const QSizeF& natural, const QSize& box) {
 }
 
 QPixmap render(const QString& path, const QSize& size, const QColor& tint, qreal dpr) {
-    QSvgRenderer renderer(path);
+    QSvgRenderer& renderer = parsed(path);
     if (!renderer.isValid()) return {};
     const QSize logical = fitted(renderer.viewBoxF().size(), size);
     QPixmap pixmap(QSize(int(std::ceil(logical.width() * dpr)), int(std::ceil(logical.height() * dpr))));
@@ -70,8 +84,7 @@ public:
         return render(m_path, size, tint, 1.0);
     }
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
-        QSvgRenderer renderer(m_path);
-        return fitted(renderer.viewBoxF().size(), size);
+        return fitted(parsed(m_path).viewBoxF().size(), size);
     }
     QIconEngine* clone() const override { return new AssetIconEngine(m_path, m_tint); }
     QString key() const override { return QStringLiteral("quarnel-asset"); }
@@ -99,7 +112,7 @@ QIcon assetIcon(const QString& name, const QColor& tint) {
 bool paintAsset(QPainter& painter, const QString& name, const QRectF& target) {
     const QString path = assetResourcePath(name);
     if (path.isEmpty()) return false;
-    QSvgRenderer renderer(path);
+    QSvgRenderer& renderer = parsed(path);
     if (!renderer.isValid()) return false;
     renderer.render(&painter, target);
     return true;
