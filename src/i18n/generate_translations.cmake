@@ -323,6 +323,8 @@ set(SOURCE "// Generated from src/i18n/data/*.json by generate_translations.cmak
 #include \"i18n/catalogue.h\"
 #include \"i18n/translation_sections.h\"
 
+#include <string>
+
 namespace quarnel {
 namespace {
 
@@ -345,11 +347,17 @@ foreach(loc IN LISTS LOCALES)
   string(APPEND SOURCE "};\n\n")
 endforeach()
 
-string(APPEND SOURCE "template <std::size_t N>
+string(APPEND SOURCE "// The literals live as long as the program: the strings refer to them rather
+// than copying every text of two languages to the heap.
+QString literal(const char16_t* text) {
+    return QString::fromRawData(reinterpret_cast<const QChar*>(text), qsizetype(std::char_traits<char16_t>::length(text)));
+}
+
+template <std::size_t N>
 QHash<QString, QString> toTable(const RawText (&texts)[N]) {
     QHash<QString, QString> table;
     table.reserve(qsizetype(N));
-    for (const RawText& t : texts) table.insert(QString::fromUtf16(t.key), QString::fromUtf16(t.text));
+    for (const RawText& t : texts) table.insert(literal(t.key), literal(t.text));
     return table;
 }
 
