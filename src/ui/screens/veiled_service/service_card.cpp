@@ -81,6 +81,8 @@ ServiceCard::ServiceCard(QWidget* parent) : QWidget(parent) {
     indicator_->setObjectName(QStringLiteral("statusIndicator"));
     offline_ = new QNIcon(QNIconGlyph::close, 15, colors::error, body);
     offline_->setObjectName(QStringLiteral("offlineIcon"));
+    // A mark, not the close action its glyph is named after: the text beside it says "Offline".
+    offline_->setAccessibleName(QString());
     status_ = textLabel(body, 14, QFont::Normal);
     status_->setObjectName(QStringLiteral("statusText"));
     status_->setWordWrap(false);
