@@ -4,6 +4,8 @@
 #include "state/global_provider.h"
 #include "state/veiled_access_provider.h"
 
+#include <utility>
+
 namespace quarnel {
 
 AppRouterProvider& AppRouterProvider::instance() {
@@ -25,5 +27,12 @@ void AppRouterProvider::navigateTo(AppRoute target, bool forced) {
 }
 
 void AppRouterProvider::reset() { route = AppRoute::loading; }
+
+void AppRouterProvider::rememberRouteForRestart() {
+    if (route == AppRoute::veiledAccess || route == AppRoute::veiledServices) returnRoute_ = route;
+    else returnRoute_.reset();
+}
+
+std::optional<AppRoute> AppRouterProvider::takeReturnRoute() { return std::exchange(returnRoute_, std::nullopt); }
 
 }  // namespace quarnel

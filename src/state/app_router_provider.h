@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 namespace quarnel {
@@ -26,13 +27,24 @@ public:
 
     // Throws NavigateError unless `forced`.
     void navigateTo(AppRoute target, bool forced = false);
+    // Back to loading, without notifying. A screen remembered for a service
+    // restart stays: the reboot that follows the restart is where it is used.
     void reset();
+
+    // Remembers the signed-in screen shown now, to come back to after the
+    // restart; nothing is remembered on the other screens.
+    void rememberRouteForRestart();
+    // The remembered screen, once; none when nothing was remembered.
+    std::optional<AppRoute> takeReturnRoute();
+    void forgetReturnRoute() { returnRoute_.reset(); }
 
 Q_SIGNALS:
     void changed();
 
 private:
     AppRouterProvider() = default;
+
+    std::optional<AppRoute> returnRoute_;
 };
 
 }  // namespace quarnel

@@ -102,9 +102,57 @@ void GlobalProvider::setPrebootError(const QString& text) {
     Q_EMIT changed();
 }
 
+bool GlobalProvider::hasActiveConnections() const {
+    return std::any_of(routes_.begin(), routes_.end(),
+                       [](const auto& entry) { return entry.second.status != UserRouteStatus::ROUTE_INACTIVE; });
+}
+
 void GlobalProvider::setAppCrash() {
-    preBootError = t().error.lost_connection_to_quarneld_service_maybe_it_crashed_p;
-    AppRouterProvider::instance().navigateTo(AppRoute::loading, true);
+    if (restart_ == Restart::none) {
+        preBootError = t().error.lost_connection_to_quarneld_service_maybe_it_crashed_p;
+    } else {
+        if (restart_ == Restart::asked) restartSince_.start();
+        restart_ = Restart::underway;
+        preBootError.reset();
+    }
+    AppRouterProvider& router = AppRouterProvider::instance();
+    const bool wasLoading = router.route == AppRoute::loading;
+    router.navigateTo(AppRoute::loading, true);
+    // Already on the loading screen (a boot in progress): no screen change redraws it.
+    if (wasLoading && restart_ != Restart::none) Q_EMIT changed();
+}
+
+QCoro::Task<void> GlobalProvider::applyConfigAndRestart(SDKConfig config) {
+    // Marked before asking: the service may drop the link before it answers.
+    restart_ = Restart::asked;
+    AppRouterProvider::instance().rememberRouteForRestart();
+    Q_EMIT changed();
+    try {
+        co_await RPCClient::instance().setSDKConfig(config);
+        co_await RPCClient::instance().restartService();
+    } catch (...) {
+        // Refused while the link stayed up: nothing restarts. Once the link
+        // is gone the failure is the restart itself.
+        if (restart_ == Restart::asked) {
+            finishServiceRestart();
+            Q_EMIT changed();
+        }
+        throw;
+    }
+}
+
+bool GlobalProvider::restartAttemptFailed() {
+    if (restart_ == Restart::none) return false;
+    if (restart_ == Restart::asked) restartSince_.start();  // lost on the way, before the link said so
+    restart_ = Restart::underway;
+    if (!restartSince_.hasExpired(std::chrono::milliseconds(kRestartPatience).count())) return true;
+    finishServiceRestart();
+    return false;
+}
+
+void GlobalProvider::finishServiceRestart() {
+    restart_ = Restart::none;
+    AppRouterProvider::instance().forgetReturnRoute();
 }
 
 void GlobalProvider::reset() {

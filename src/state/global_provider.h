@@ -1,7 +1,9 @@
 #pragma once
 
 #include "records/quarnel_route.h"
+#include "records/sdk_config.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QObject>
 #include <qcoro/qcorotask.h>
@@ -35,9 +37,33 @@ public:
     QMap<QString, QuarnelRoute> getServiceRoutes() const;
     bool isAnyServiceActive() const;
 
+    // Privacy route or tunnels that are up or on their way (not inactive):
+    // what a service restart would close.
+    bool hasActiveConnections() const;
+
     void setPrebootError(const QString& text);
+    // The link is gone: the lost-connection text, or the restart's wait when
+    // the user asked for the restart.
     void setAppCrash();
+    // Keeps a service restart in progress: it outlives the reboots it causes.
     void reset();
+
+    // A restart that the user asked for: from the confirmation until a boot
+    // reaches the service again, the loss of the link is expected.
+    bool isServiceRestarting() const { return restart_ != Restart::none; }
+    // Stores `config` at the service and restarts it. The link loss that
+    // follows shows the restart's wait, and the next boot returns to the
+    // screen shown now. A refusal (thrown) forgets the restart.
+    QCoro::Task<void> applyConfigAndRestart(SDKConfig config);
+    // A boot after the restart could not reach the service. True while the
+    // service may still be on its way back (the wait goes on); false once it
+    // is given up, so the boot shows why it cannot connect.
+    bool restartAttemptFailed();
+    // A boot reached the service (or gave up on it): the restart is over.
+    void finishServiceRestart();
+
+    // How long a restarted service may take to come back.
+    static constexpr std::chrono::seconds kRestartPatience{30};
 
     static QString commitMismatchText(const QString& ui, const QString& service);
 
@@ -50,6 +76,10 @@ private:
     void removeRoute(qint64 id);
 
     std::vector<std::pair<qint64, QuarnelRoute>> routes_;
+    // asked: confirmed, the link still up; underway: the link went down for it.
+    enum class Restart { none, asked, underway };
+    Restart restart_ = Restart::none;
+    QElapsedTimer restartSince_;
 };
 
 }  // namespace quarnel

@@ -38,21 +38,27 @@ QCoro::Task<void> QuarnelApplication::boot(AppShell* element) {
         ServiceInfo info = co_await client.getServiceInfo();
         GlobalProvider& global = GlobalProvider::instance();
         co_await global.init(std::move(info));
-        if (global.preBootError) co_return;
+        if (global.preBootError) {
+            global.finishServiceRestart();
+            co_return;
+        }
 
+        AppRouterProvider& router = AppRouterProvider::instance();
         bool signedIn = false;
         try {
             QuarnelUser user = co_await client.getCurrentUser();
             co_await AuthProvider::instance().init(std::move(user));
-            AppRouterProvider::instance().navigateTo(AppRoute::veiledAccess);
+            // After a restart the user asked for: the screen they were on.
+            router.navigateTo(router.takeReturnRoute().value_or(AppRoute::veiledAccess));
             signedIn = true;
         } catch (const std::exception& e) {
             logger().e(e.what());
         }
         if (!signedIn) {
             co_await AuthProvider::instance().init(std::nullopt);
-            AppRouterProvider::instance().navigateTo(AppRoute::signin);
+            router.navigateTo(AppRoute::signin);
         }
+        global.finishServiceRestart();
         Q_EMIT booted();
         co_return;
     } catch (const std::exception& e) {
@@ -61,7 +67,8 @@ QCoro::Task<void> QuarnelApplication::boot(AppShell* element) {
         failure = "unknown error";
     }
     logger().e("Exception on application boot: " + failure);
-    GlobalProvider::instance().setPrebootError(cannotConnectText());
+    // A restarted service may still be on its way back: the wait goes on.
+    if (!GlobalProvider::instance().restartAttemptFailed()) GlobalProvider::instance().setPrebootError(cannotConnectText());
     delayedReboot();
 }
 

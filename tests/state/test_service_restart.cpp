@@ -1,0 +1,243 @@
+// A service restart that the user asked for, in the state objects against a
+// scripted service: the link loss it causes is no crash, failed boots while
+// the service comes back keep waiting, the next boot returns to the screen the
+// user was on, and the restart is forgotten once refused or over.
+#include "fake_service.h"
+
+#include "client/rpc_client.h"
+#include "config/config.h"
+#include "i18n/locale_settings.h"
+#include "state/app_router_provider.h"
+#include "state/auth_provider.h"
+#include "state/global_provider.h"
+#include "state/quarnel_application.h"
+#include "state/quarnel_preferences.h"
+#include "state/veiled_access_provider.h"
+#include "state/veiled_service_provider.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace quarnel;
+using quarnel::test::FakeService;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+struct ManualScheduler {
+    std::vector<std::function<void()>> pending;
+    Scheduler get() {
+        return [this](std::chrono::milliseconds, std::function<void()> fn) { pending.push_back(std::move(fn)); };
+    }
+    void fireAll() {
+        auto due = std::move(pending);
+        pending.clear();
+        for (auto& fn : due) fn();
+    }
+};
+
+// Runs `task` to its end; true when it threw (waitFor itself does not carry
+// an exception out).
+bool throws(QCoro::Task<void> task) {
+    bool thrown = false;
+    QCoro::waitFor([](QCoro::Task<void> inner, bool* flag) -> QCoro::Task<void> {
+        try {
+            co_await std::move(inner);
+        } catch (const std::exception&) {
+            *flag = true;
+        }
+    }(std::move(task), &thrown));
+    return thrown;
+}
+
+struct RecordingShell : AppShell {
+    int closed = 0;
+    void closeAllDialogs() override { ++closed; }
+};
+
+}  // namespace
+
+class TestServiceRestart : public QObject {
+    Q_OBJECT
+
+    int serial_ = 0;
+    std::string base_;
+    std::unique_ptr<FakeService> service_;
+    ManualScheduler scheduler_;
+    RecordingShell shell_;
+
+    std::unique_ptr<FakeService> makeService() {
+        auto svc = std::make_unique<FakeService>(base_);
+        svc->answer("get_service_info", {{"preBootError", nullptr}, {"ciCommitSHA", Config::CI_COMMIT_SHA()}});
+        svc->answer("get_latest_version", {{"version", Config::version()}});
+        svc->answer("get_all_routes", {{"routes", Json::array()}});
+        svc->answer("get_route", {{"route", nullptr}});
+        svc->answer("get_platform_user_info", FakeService::user("Ada"));
+        svc->answer("get_nodes_list", {{"list", Json::array()}});
+        svc->answer("get_user_services_accesses", {{"list", Json::array()}});
+        svc->answer("do_set_sdk_config", Json::object());
+        svc->answer("do_restart_service", Json::object());
+        return svc;
+    }
+    void boot() {
+        auto task = QuarnelApplication::instance().boot(&shell_);
+        QVERIFY(service_->serve());
+        QCoro::waitFor(std::move(task));
+    }
+    // Boots signed in and opens the services screen.
+    void bootOnServices() {
+        boot();
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(AppRouterProvider::instance().route, AppRoute::veiledAccess);
+        AppRouterProvider::instance().navigateTo(AppRoute::veiledServices);
+    }
+    // The service answered the restart and goes away.
+    void restartConfirmedAndLinkGone() {
+        QVERIFY(!throws(GlobalProvider::instance().applyConfigAndRestart(
+            SDKConfig{.logLevel = SDKLogLevel::Debug, .sdkNodePort = 3001})));
+        QVERIFY(GlobalProvider::instance().isServiceRestarting());
+        service_->peer().hangUp();
+        QTRY_COMPARE(shell_.closed, 1);
+        service_.reset();  // the old peer removes its socket files
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QuarnelPreferences::init();
+        QuarnelApplication::instance().setScheduler(scheduler_.get());
+    }
+
+    void init() {
+        base_ = (test::scratchRoot() + QString("/rs%1").arg(++serial_)).toStdString();
+        qputenv("QUARNEL_RPC_PATH", QByteArray::fromStdString(base_));
+        scheduler_.pending.clear();
+        QuarnelApplication::instance().cancelDelayedReboot();
+        shell_.closed = 0;
+        LocaleSettings::instance().setLocale(AppLocale::en);
+        service_ = makeService();
+    }
+
+    void cleanup() {
+        GlobalProvider::instance().finishServiceRestart();
+        RPCClient::instance().reset();
+        GlobalProvider::instance().reset();
+        AppRouterProvider::instance().reset();
+        AuthProvider::instance().reset();
+        VeiledAccessProvider::instance().reset();
+        VeiledServiceProvider::instance().reset();
+        QTest::qWait(20);
+        service_.reset();
+    }
+
+    void restartWaitsCalmlyThenReturnsToTheSameScreen() {
+        bootOnServices();
+        restartConfirmedAndLinkGone();
+        GlobalProvider& global = GlobalProvider::instance();
+        QVERIFY(!global.preBootError);
+        QVERIFY(global.isServiceRestarting());
+        QCOMPARE(AppRouterProvider::instance().route, AppRoute::loading);
+
+        // The service is not back yet: the attempt fails, the wait goes on.
+        scheduler_.fireAll();
+        QTRY_COMPARE(scheduler_.pending.size(), size_t(1));
+        QVERIFY(!global.preBootError);
+        QVERIFY(global.isServiceRestarting());
+
+        service_ = makeService();
+        scheduler_.fireAll();
+        QVERIFY(service_->serve());
+        QTRY_COMPARE(AppRouterProvider::instance().route, AppRoute::veiledServices);
+        QVERIFY(!global.isServiceRestarting());
+        QVERIFY(!global.preBootError);
+
+        // Over: the next drop is a lost link again, and its reboot opens the privacy screen.
+        service_->peer().hangUp();
+        QTRY_COMPARE(shell_.closed, 2);
+        QCOMPARE(global.preBootError.value_or(""), t().error.lost_connection_to_quarneld_service_maybe_it_crashed_p);
+        service_.reset();
+        service_ = makeService();
+        scheduler_.fireAll();
+        QVERIFY(service_->serve());
+        QTRY_COMPARE(AppRouterProvider::instance().route, AppRoute::veiledAccess);
+    }
+
+    void configAndRestartAreSentInOrder() {
+        bootOnServices();
+        QVERIFY(!throws(GlobalProvider::instance().applyConfigAndRestart(
+            SDKConfig{.logLevel = SDKLogLevel::Debug, .sdkNodePort = 3001})));
+        const auto asked = service_->procedures();
+        const auto config = std::find(asked.begin(), asked.end(), "do_set_sdk_config");
+        QVERIFY(config != asked.end());
+        QVERIFY(std::find(config, asked.end(), "do_restart_service") != asked.end());
+        const Json sent = service_->bodiesOf("do_set_sdk_config").front();
+        QVERIFY2(sent == (Json{{"logLevel", "Debug"}, {"sdkNodePort", 3001}}), sent.dump().c_str());
+    }
+
+    // Refused while the link stays up: nothing restarts, and a later drop is a crash.
+    void refusedRestartIsForgotten_data() {
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("configuration") << "do_set_sdk_config";
+        QTest::newRow("restart") << "do_restart_service";
+    }
+    void refusedRestartIsForgotten() {
+        QFETCH(QString, refused);
+        service_->fail(refused.toStdString(), "sdk", {{"code", 3}, {"message", "busy"}});
+        bootOnServices();
+        QSignalSpy changed(&GlobalProvider::instance(), &GlobalProvider::changed);
+        QVERIFY(throws(GlobalProvider::instance().applyConfigAndRestart(SDKConfig{})));
+        QVERIFY(!GlobalProvider::instance().isServiceRestarting());
+        QVERIFY(changed.count() >= 2);  // the question sees it start and end
+        service_->peer().hangUp();
+        QTRY_COMPARE(shell_.closed, 1);
+        QCOMPARE(GlobalProvider::instance().preBootError.value_or(""),
+                 t().error.lost_connection_to_quarneld_service_maybe_it_crashed_p);
+        service_.reset();
+        service_ = makeService();
+        scheduler_.fireAll();
+        QVERIFY(service_->serve());
+        QTRY_COMPARE(AppRouterProvider::instance().route, AppRoute::veiledAccess);
+    }
+
+    // A service that comes back signed out: the sign-in screen, the remembered screen dropped.
+    void restartThatEndsTheSessionOpensSignIn() {
+        bootOnServices();
+        restartConfirmedAndLinkGone();
+        service_ = makeService();
+        service_->fail("get_platform_user_info", "platform", {{"platform_code", "ERR_AUTH_REQUIRED"}, {"message", ""}});
+        scheduler_.fireAll();
+        QVERIFY(service_->serve());
+        QTRY_COMPARE(AppRouterProvider::instance().route, AppRoute::signin);
+        QVERIFY(!GlobalProvider::instance().isServiceRestarting());
+        QVERIFY(!AppRouterProvider::instance().takeReturnRoute());
+    }
+
+    // What a restart would close: routes on their way or up, not inactive ones.
+    void activeConnections_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("privacy");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("tunnel up") << "ROUTE_ACTIVE" << false << true;
+        QTest::newRow("privacy route starting") << "PENDING_START" << true << true;
+        QTest::newRow("privacy route reconnecting") << "RECONNECTING" << true << true;
+        QTest::newRow("inactive tunnel still listed") << "ROUTE_INACTIVE" << false << false;
+    }
+    void activeConnections() {
+        QFETCH(QString, status);
+        QFETCH(bool, privacy);
+        QFETCH(bool, active);
+        boot();
+        QVERIFY(!GlobalProvider::instance().hasActiveConnections());
+        const Json service = privacy ? Json(nullptr) : FakeService::access("s1", "Wiki", true);
+        service_->answer("get_route", {{"route", FakeService::route(7, status.toStdString(), privacy, service)}});
+        service_->sendEvent(FakeService::routeEvent(7, status.toStdString()));
+        QTRY_COMPARE(GlobalProvider::instance().routes().size(), size_t(1));
+        QCOMPARE(GlobalProvider::instance().hasActiveConnections(), active);
+    }
+};
+
+QTEST_MAIN(TestServiceRestart)
+#include "test_service_restart.moc"
