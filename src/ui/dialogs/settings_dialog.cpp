@@ -6,6 +6,7 @@
 #include "runtime/logger.h"
 #include "state/auth_provider.h"
 #include "state/detach.h"
+#include "state/global_provider.h"
 #include "state/quarnel_preferences.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_colors.h"
@@ -236,6 +237,12 @@ RestartQuestion::RestartQuestion(SDKConfig config, QWidget* parent) : QWidget(pa
         QStringLiteral("The Quarnel service will need to be restarted. Do you want to continue?"), 15, QFont::Medium, this);
     text->setObjectName(QStringLiteral("restartText"));
     column->addWidget(text);
+    // Tunnels and the privacy route end with the service: say so before it happens.
+    closesConnections_ = inkLabel(QString(), 15, QFont::Bold, this);
+    closesConnections_->setObjectName(QStringLiteral("restartClosesConnections"));
+    closesGap_ = Spacing::vertical(8, this);
+    column->addWidget(closesGap_);
+    column->addWidget(closesConnections_);
     column->addWidget(Spacing::vertical(20));
     confirm_ = new QNButton(t().common.confirm, QNButtonType::primary, [this] { confirm(); }, this);
     confirm_->setObjectName(QStringLiteral("restartConfirm"));
@@ -248,21 +255,40 @@ RestartQuestion::RestartQuestion(SDKConfig config, QWidget* parent) : QWidget(pa
     cancel_->setAccessibleName(t().common.cancel);
     cancel_->setFillWidth(true);
     column->addWidget(cancel_);
+
+    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &RestartQuestion::refresh);
+    bindState(this, [this] { refresh(); }, &GlobalProvider::instance());
+}
+
+bool RestartQuestion::warnsOfClosedConnections() const { return !closesConnections_->isHidden(); }
+
+void RestartQuestion::refresh() {
+    const bool closes = GlobalProvider::instance().hasActiveConnections();
+    closesConnections_->setText(closes ? t().settings.active_connections_will_be_closed : QString());
+    closesConnections_->setVisible(closes);
+    closesGap_->setVisible(closes);
+    confirm_->setText(t().common.confirm);
+    cancel_->setText(t().common.cancel);
 }
 
 void RestartQuestion::confirm() {
+    if (confirm_->isLoading()) return;
+    // Busy from the press on; Cancel could no longer stop what was sent.
     confirm_->setLoading(true);
+    cancel_->setEnabled(false);
     detach(
         [](QPointer<RestartQuestion> self, SDKConfig config) -> QCoro::Task<void> {
             try {
-                co_await RPCClient::instance().setSDKConfig(config);
-                co_await RPCClient::instance().restartService();
+                co_await GlobalProvider::instance().applyConfigAndRestart(config);
+                // The service goes away now; losing the link closes this question.
+                co_return;
             } catch (const std::exception& e) {
                 // Not reported: the question stays open for another try.
                 logger().e(std::string("Cannot apply the settings: ") + e.what());
             }
-            // The restart ends the link; the lost-connection handling closes the dialogs.
-            if (self) self->confirm_->setLoading(false);
+            if (!self) co_return;
+            self->confirm_->setLoading(false);
+            self->cancel_->setEnabled(true);
         }(this, config_),
         "settings restart");
 }

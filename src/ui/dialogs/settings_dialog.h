@@ -83,10 +83,16 @@ public:
     QNButton* cancelButton() const { return cancel_; }
     const SDKConfig& config() const { return config_; }
 
+    // "Active connections will be closed." is shown.
+    bool warnsOfClosedConnections() const;
+
 private:
     void confirm();
+    void refresh();
 
     SDKConfig config_;
+    QLabel* closesConnections_;
+    QWidget* closesGap_;
     QNButton* confirm_;
     QNButton* cancel_;
 };
