@@ -11,11 +11,15 @@
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_error_text.h"
 #include "ui/components/qn_input.h"
+#include "ui/components/qn_loading_icon.h"
+#include "ui/components/qn_message_label.h"
 #include "ui/components/qn_text_controller.h"
 #include "ui/components/qn_text_style.h"
 #include "ui/components/spacing.h"
 #include "ui/dialogs/url_opener.h"
 
+#include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLabel>
@@ -66,19 +70,25 @@ AuthCard::AuthCard(QWidget* parent)
       code_(new QNTextController(this)),
       ssoEmail_(new QNTextController(this)) {
     setObjectName(QStringLiteral("authCard"));
-    setFixedWidth(445);
+    setMaximumWidth(kWidth);
     setPadding(28);
 
     auto* body = new QWidget;
     auto* column = formColumn(body);
-    errorLine_ = new QNErrorText(QString(), body);
+    // The error line has its room whether shown or not (two lines; a longer
+    // message takes more), so an error that comes or goes moves no field.
+    errorSlot_ = new QWidget(body);
+    errorSlot_->setObjectName(QStringLiteral("authErrorSlot"));
+    auto* slotColumn = formColumn(errorSlot_);
+    errorLine_ = new QNErrorText(QString(), errorSlot_);
     errorLine_->setObjectName(QStringLiteral("authError"));
     errorLine_->setAlignment(Qt::AlignCenter);
     errorLine_->setWordWrap(true);
-    column->addWidget(errorLine_);
-    errorGap_ = Spacing::vertical(12, body);
-    errorGap_->setVisible(false);
-    column->addWidget(errorGap_);
+    slotColumn->addWidget(errorLine_);
+    slotColumn->addStretch(1);
+    errorSlot_->setMinimumHeight(2 * QFontMetrics(errorLine_->font()).lineSpacing());
+    column->addWidget(errorSlot_);
+    column->addWidget(Spacing::vertical(12, body));
     passwordForm_ = buildPasswordForm();
     ssoForm_ = buildSsoForm();
     mfaForm_ = buildMfaForm();
@@ -172,18 +182,60 @@ QWidget* AuthCard::buildSsoForm() {
     ssoTitle_->setObjectName(QStringLiteral("ssoTitle"));
     column->addWidget(ssoTitle_);
     column->addWidget(Spacing::vertical(kGap, form));
-    ssoEmailInput_ = new QNInput(QNInputType::text, QString(), ssoEmail_, form);
+    // The email and Login, or the wait for the browser in the same room, so
+    // the card keeps its size when one replaces the other.
+    auto* stack = new QWidget(form);
+    auto* cell = new QGridLayout(stack);
+    cell->setContentsMargins(0, 0, 0, 0);
+    const auto keepRoom = [](QWidget* page) {
+        QSizePolicy policy = page->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        page->setSizePolicy(policy);
+    };
+    ssoEntry_ = new QWidget(stack);
+    ssoEntry_->setObjectName(QStringLiteral("ssoEntry"));
+    keepRoom(ssoEntry_);
+    auto* entry = formColumn(ssoEntry_);
+    ssoEmailInput_ = new QNInput(QNInputType::text, QString(), ssoEmail_, ssoEntry_);
     ssoEmailInput_->setObjectName(QStringLiteral("ssoEmailInput"));
     ssoEmailInput_->setSubmitAction([this] { submit(&AuthCard::_handleSSOLogin); });
-    column->addWidget(ssoEmailInput_);
-    column->addWidget(Spacing::vertical(22, form));
+    entry->addWidget(ssoEmailInput_);
+    entry->addWidget(Spacing::vertical(22, ssoEntry_));
     ssoLoginButton_ =
-        new QNButton(QString(), QNButtonType::primary, [this] { submit(&AuthCard::_handleSSOLogin); }, form);
+        new QNButton(QString(), QNButtonType::primary, [this] { submit(&AuthCard::_handleSSOLogin); }, ssoEntry_);
     ssoLoginButton_->setObjectName(QStringLiteral("ssoLoginButton"));
     ssoLoginButton_->setFillWidth(true);
-    column->addWidget(ssoLoginButton_);
+    entry->addWidget(ssoLoginButton_);
+    cell->addWidget(ssoEntry_, 0, 0);
+
+    ssoWait_ = new QWidget(stack);
+    ssoWait_->setObjectName(QStringLiteral("ssoWait"));
+    keepRoom(ssoWait_);
+    auto* wait = formColumn(ssoWait_);
+    wait->addStretch(1);
+    ssoSpinner_ = new QNLoadingIcon(32, colors::ink, ssoWait_);
+    ssoSpinner_->setObjectName(QStringLiteral("ssoWaitSpinner"));
+    wait->addWidget(ssoSpinner_, 0, Qt::AlignHCenter);
+    wait->addWidget(Spacing::vertical(12, ssoWait_));
+    ssoWaitText_ = new QNMessageLabel(QString(), ssoWait_);
+    ssoWaitText_->setObjectName(QStringLiteral("ssoWaitText"));
+    ssoWaitText_->setFont(kitFont(16, QFont::DemiBold));
+    QPalette pal = ssoWaitText_->palette();
+    pal.setColor(QPalette::WindowText, colors::ink);
+    ssoWaitText_->setPalette(pal);
+    ssoWaitText_->setAlignment(Qt::AlignCenter);
+    wait->addWidget(ssoWaitText_);
+    wait->addStretch(1);
+    ssoWait_->hide();
+    cell->addWidget(ssoWait_, 0, 0);
+    column->addWidget(stack);
     column->addWidget(Spacing::vertical(kGap, form));
-    ssoLink_ = new QNButton(QString(), QNButtonType::link, [this] { leaveSso(); }, form);
+    // "Cancel" while a single sign-on runs: back to this form; otherwise to
+    // the password form.
+    ssoLink_ = new QNButton(QString(), QNButtonType::link, [this] {
+        if (ssoRunning_) cancelSso();
+        else leaveSso();
+    }, form);
     ssoLink_->setObjectName(QStringLiteral("ssoBackLink"));
     ssoLink_->setButtonHeight(24);
     column->addWidget(ssoLink_, 0, Qt::AlignHCenter);
@@ -233,6 +285,8 @@ void AuthCard::refresh() {
     ssoEmailInput_->lineEdit()->setAccessibleName(lp.sso.enter_email);
     ssoLoginButton_->setText(lp.login);
     ssoLoginButton_->setAccessibleName(lp.login);
+    ssoWaitText_->setText(lp.sso.finish_signing_in_in_your_browser);
+    ssoSpinner_->setAccessibleName(lp.sso.finish_signing_in_in_your_browser);
     const QString ssoLinkText = loading_ ? t().common.cancel : lp.sso.login_with_a_password;
     ssoLink_->setText(ssoLinkText);
     ssoLink_->setAccessibleName(ssoLinkText);
@@ -250,7 +304,13 @@ void AuthCard::refresh() {
 
     errorLine_->setText(error_.value_or(QString()));
     errorLine_->setAccessibleName(error_.value_or(QString()));
-    errorGap_->setVisible(error_.has_value() && !error_->isEmpty());
+
+    // Waiting for the browser: the wait is shown first, so focus leaving the
+    // hidden field stays inside the card.
+    const bool focusInEntry = ssoEntry_->isAncestorOf(QApplication::focusWidget());
+    ssoWait_->setVisible(ssoWaiting_);
+    ssoEntry_->setVisible(!ssoWaiting_);
+    if (ssoWaiting_ && focusInEntry) ssoLink_->setFocus(Qt::OtherFocusReason);
 
     // The new form is shown before the old one hides, so focus leaving a
     // hidden field stays inside the card.
@@ -287,9 +347,22 @@ void AuthCard::submit(QCoro::Task<void> (AuthCard::*handler)()) {
 void AuthCard::leaveSso() {
     form_ = LoginState::password;
     loading_ = false;
+    ssoRunning_ = false;
+    ssoWaiting_ = false;
     error_.reset();
     ++ssoRun_;
     refresh();
+}
+
+void AuthCard::cancelSso() {
+    const bool wasWaiting = ssoWaiting_;
+    loading_ = false;
+    ssoRunning_ = false;
+    ssoWaiting_ = false;
+    error_.reset();
+    ++ssoRun_;
+    refresh();
+    if (wasWaiting) focusFirstInput();
 }
 
 QCoro::Task<void> AuthCard::_handleFinishAuth() {
@@ -340,11 +413,17 @@ QCoro::Task<void> AuthCard::_handleSSOLogin() {
     QPointer<AuthCard> self(this);
     const int run = ++ssoRun_;
     loading_ = true;
+    ssoRunning_ = true;
+    // A new attempt starts clean: the last one's error no longer applies.
+    error_.reset();
     refresh();
     try {
         const SSOSession session = co_await RPCClient::instance().userSSOLogin(ssoEmail_->text().trimmed());
-        if (!self) co_return;
+        // Cancelled while the session was being opened: no browser.
+        if (!self || run != ssoRun_) co_return;
         openUrl(session.redirectUri);
+        ssoWaiting_ = true;
+        refresh();
         while (self && loading_ && run == ssoRun_) {
             const SSOGetTokenResponse answer = co_await RPCClient::instance().userSSOGetToken(session.ssoSessionId);
             if (!self) co_return;
@@ -359,11 +438,13 @@ QCoro::Task<void> AuthCard::_handleSSOLogin() {
             }
             form_ = LoginState::mfa;
             pending_ = *signin;
+            ssoWaiting_ = false;
             refresh();
             break;
         }
     } catch (const QuarnelAPIException& e) {
-        if (self) {
+        // A cancelled or replaced attempt has nothing more to say.
+        if (self && run == ssoRun_) {
             const auto& sso = t().landing_page.sso;
             switch (e.error()) {
             case QuarnelAPIError::ERR_SSO_NOT_CONFIGURED: error_ = sso.your_email_is_not_configured_to_use_sso; break;
@@ -373,11 +454,13 @@ QCoro::Task<void> AuthCard::_handleSSOLogin() {
         }
     } catch (const std::exception& e) {
         logger().e(std::string("Single sign-on failed: ") + e.what());
-        if (self) error_ = t().landing_page.sso.unknown_response_please_login_again;
+        if (self && run == ssoRun_) error_ = t().landing_page.sso.unknown_response_please_login_again;
     }
-    // A newer run (or the user leaving the form) owns the flag now.
+    // A newer run (or the user leaving the form) owns the flags now.
     if (self && run == ssoRun_) {
         loading_ = false;
+        ssoRunning_ = false;
+        ssoWaiting_ = false;
         refresh();
     }
 }

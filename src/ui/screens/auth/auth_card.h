@@ -15,6 +15,8 @@ namespace quarnel {
 class QNButton;
 class QNErrorText;
 class QNInput;
+class QNLoadingIcon;
+class QNMessageLabel;
 class QNTextController;
 
 enum class LoginState { password, mfa, sso };
@@ -29,11 +31,18 @@ public:
     static void setPollDelay(std::chrono::milliseconds delay);
     static std::chrono::milliseconds pollDelay();
 
+    // At most this wide; narrower when the window is.
+    static constexpr int kWidth = 445;
+
     explicit AuthCard(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override { return {kWidth, heightForWidth(kWidth)}; }
 
     LoginState formState() const { return form_; }
     bool isLoading() const { return loading_; }
     std::optional<QString> errorText() const { return error_; }
+    // Single sign-on waits for the browser: "Finish signing in in your browser" and Cancel.
+    bool isWaitingForBrowser() const { return ssoWaiting_; }
 
     QNTextController* emailField() const { return email_; }
     QNTextController* passwordField() const { return password_; }
@@ -63,7 +72,10 @@ private:
     void setError(std::optional<QString> text);
     // Runs a handler from a button or Enter; the main action is inert while loading.
     void submit(QCoro::Task<void> (AuthCard::*handler)());
+    // To the password form, ending a single sign-on that runs.
     void leaveSso();
+    // Ends the single sign-on that runs and shows its form again.
+    void cancelSso();
     void showRelogin();
 
     QNTextController* email_;
@@ -74,12 +86,14 @@ private:
     LoginState form_ = LoginState::password;
     bool loading_ = false;
     std::optional<QString> error_;
-    int ssoRun_ = 0;
+    bool ssoRunning_ = false;  // a single sign-on of this card is under way
+    bool ssoWaiting_ = false;  // ... and waits for the browser
+    int ssoRun_ = 0;  // a new single sign-on or leaving the form ends older polling loops
     LoginState shownForm_ = LoginState::password;
-    bool focusedOnce_ = false;  // a new single sign-on or leaving the form ends older polling loops
+    bool focusedOnce_ = false;
 
+    QWidget* errorSlot_;
     QNErrorText* errorLine_;
-    QWidget* errorGap_;
     QWidget* passwordForm_;
     QWidget* ssoForm_;
     QWidget* mfaForm_;
@@ -93,6 +107,10 @@ private:
     QNButton* useSso_;
     QLabel* ssoTitle_;
     QNButton* ssoLoginButton_;
+    QWidget* ssoEntry_;
+    QWidget* ssoWait_;
+    QNLoadingIcon* ssoSpinner_;
+    QNMessageLabel* ssoWaitText_;
     QNButton* ssoLink_;
     QLabel* mfaText_;
     QNButton* mfaOk_;

@@ -3,8 +3,12 @@
 #include "i18n/locale_settings.h"
 #include "state/global_provider.h"
 #include "ui/components/qn_card.h"
+#include "ui/components/qn_colors.h"
 #include "ui/components/qn_error_text.h"
 #include "ui/components/qn_loading_icon.h"
+#include "ui/components/qn_message_label.h"
+#include "ui/components/qn_text_style.h"
+#include "ui/components/spacing.h"
 #include "ui/components/state_binding.h"
 #include "ui/screens/auth/landing_page_layout.h"
 
@@ -21,16 +25,36 @@ LoadingScreen::LoadingScreen(QWidget* parent) : QWidget(parent) {
 
     // Both contents are built once; the state picks the one shown.
     auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("loadingContent"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     spinner_ = new QNLoadingIcon(40, colors::ink, content);
     spinner_->setObjectName(QStringLiteral("loadingSpinner"));
     column->addWidget(spinner_, 0, Qt::AlignHCenter);
-    error_ = new QNErrorText;
+    // A restart the user asked for is waited for calmly, not shown as a failure.
+    restartGap_ = Spacing::vertical(16, content);
+    column->addWidget(restartGap_);
+    restarting_ = new QNMessageLabel(QString(), content);
+    restarting_->setObjectName(QStringLiteral("restartingText"));
+    restarting_->setFont(kitFont(16, QFont::DemiBold));
+    QPalette pal = restarting_->palette();
+    pal.setColor(QPalette::WindowText, colors::ink);
+    restarting_->setPalette(pal);
+    restarting_->setAlignment(Qt::AlignCenter);
+    column->addWidget(restarting_);
+    // The reasons are long (several lines from the service or the link):
+    // they wrap inside the card, which takes the height they need.
+    error_ = new QNMessageLabel;
     error_->setObjectName(QStringLiteral("preBootError"));
+    error_->setFont(kitFont(15, QFont::Bold));
+    pal = error_->palette();
+    pal.setColor(QPalette::WindowText, colors::error);
+    error_->setPalette(pal);
     error_->setAlignment(Qt::AlignCenter);
+    error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     errorCard_ = new QNCard(error_, content);
-    errorCard_->setFixedWidth(445);
+    errorCard_->setMaximumWidth(kCardWidth);
     column->addWidget(errorCard_);
     layout_->setContent(content);
 
@@ -40,10 +64,17 @@ LoadingScreen::LoadingScreen(QWidget* parent) : QWidget(parent) {
 
 QString LoadingScreen::errorText() const { return errorCard_->isVisibleTo(this) ? error_->text() : QString(); }
 
+QString LoadingScreen::waitText() const { return restarting_->isVisibleTo(this) ? restarting_->text() : QString(); }
+
 void LoadingScreen::refresh() {
-    const auto& error = GlobalProvider::instance().preBootError;
-    spinner_->setAccessibleName(t().common.loading);
+    const GlobalProvider& global = GlobalProvider::instance();
+    const auto& error = global.preBootError;
+    const bool restarting = !error && global.isServiceRestarting();
+    spinner_->setAccessibleName(restarting ? t().status.restarting_the_service : t().common.loading);
     spinner_->setVisible(!error);
+    restarting_->setText(restarting ? t().status.restarting_the_service : QString());
+    restarting_->setVisible(restarting);
+    restartGap_->setVisible(restarting);
     errorCard_->setVisible(error.has_value());
     // The message comes from the service or the link: shown as plain text.
     error_->setText(error ? t().error.error_message(*error) : QString());

@@ -17,7 +17,8 @@ namespace quarnel {
 
 NeedToUpgradeCard::NeedToUpgradeCard(QWidget* parent) : QNCard(nullptr, parent) {
     setObjectName(QStringLiteral("needToUpgradeCard"));
-    setFixedWidth(445);
+    // Narrower when the window is; the sentence then takes more lines.
+    setMaximumWidth(445);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
