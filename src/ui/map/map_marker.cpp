@@ -1,6 +1,5 @@
 #include "ui/map/map_marker.h"
 
-#include "ui/components/circle.h"
 #include "ui/components/label.h"
 #include "ui/components/qn_colors.h"
 #include "ui/map/map_transform_controller.h"
@@ -163,23 +162,37 @@ void MapPointDisplay::paint(QPainter& painter) const {
 }
 
 void MapPointDisplay::paintMarker(QPainter& painter) const {
-    if (!group_) {
-        Circle::paint(painter, centre(), kPointRadius, markerColor());
-        return;
-    }
-    Circle::paint(painter, centre(), kGroupRadius, markerColor(0.5));
-    Circle::paint(painter, centre(), kGroupInnerRadius, markerColor());
+    painter.save();
+    paintMarkers(painter, {this});
+    painter.restore();
+}
+
+void MapPointDisplay::paintMarkers(QPainter& painter, const std::vector<const MapPointDisplay*>& markers) {
+    // One painter state for all of them: a frame of a pan draws hundreds.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(markerColor(0.5));
+    for (const MapPointDisplay* m : markers)
+        if (m->group_) painter.drawEllipse(m->centre(), kGroupRadius, kGroupRadius);
+    painter.setBrush(markerColor());
+    for (const MapPointDisplay* m : markers)
+        if (m->group_) painter.drawEllipse(m->centre(), kGroupInnerRadius, kGroupInnerRadius);
+    for (const MapPointDisplay* m : markers)
+        if (!m->group_) painter.drawEllipse(m->centre(), kPointRadius, kPointRadius);
+
     // Qt resolves a font to a whole pixel size: the next whole size, scaled
     // down, draws the count at its fractional size.
     const double scale = kCountFontSize / kCountFontWholeSize;
     const double r = kGroupRadius / scale;
-    painter.save();
-    painter.translate(centre());
-    painter.scale(scale, scale);
+    const QTransform base = painter.transform();
     painter.setPen(colors::white);
     painter.setFont(kitFont(kCountFontWholeSize));
-    painter.drawText(QRectF(-r, -r, 2 * r, 2 * r), Qt::AlignCenter, group_->countText);
-    painter.restore();
+    for (const MapPointDisplay* m : markers) {
+        if (!m->group_) continue;
+        painter.setTransform(QTransform(scale, 0, 0, scale, m->centre().x(), m->centre().y()) * base);
+        painter.drawText(QRectF(-r, -r, 2 * r, 2 * r), Qt::AlignCenter, m->group_->countText);
+    }
+    painter.setTransform(base);
 }
 
 void MapPointDisplay::paintLabel(QPainter& painter) const {
@@ -449,8 +462,13 @@ void QNMapMarker::setFocusShown(bool shown) {
 void QNMapMarker::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRectF visible = QRectF(event->rect());
+    std::vector<const MapPointDisplay*> shown;
+    shown.reserve(displays_.size());
     for (const MapPointDisplay& display : displays_)
-        if (display.box().intersects(visible)) display.paintMarker(painter);
+        if (display.box().intersects(visible)) shown.push_back(&display);
+    painter.save();
+    MapPointDisplay::paintMarkers(painter, shown);
+    painter.restore();
     for (const MapPointDisplay& display : displays_)
         if (display.labelPaintedRect().intersects(visible)) display.paintLabel(painter);
     if (!focusShown_) return;

@@ -63,6 +63,8 @@ public:
     // so that no disc covers a label.
     void paint(QPainter& painter) const;
     void paintMarker(QPainter& painter) const;
+    // The discs and counts of many markers: halos, then discs, then counts.
+    static void paintMarkers(QPainter& painter, const std::vector<const MapPointDisplay*>& markers);
     void paintLabel(QPainter& painter) const;
 
 private:
