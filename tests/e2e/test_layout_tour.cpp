@@ -229,9 +229,12 @@ private slots:
                 if (QTest::currentTestFailed()) return;
                 QWidget* root = steps.root;
                 QVERIFY2(root, qPrintable(QStringLiteral("cannot reach ") + screen));
-                QTRY_COMPARE(steps.window->size(), size);
                 QTest::qWait(40);  // layouts settle
                 const QString where = QStringLiteral("%1 %2 %3x%4").arg(screen, language).arg(size.width()).arg(size.height());
+                // A screen whose least size exceeds the window's keeps the window larger.
+                if (!QTest::qWaitFor([&] { return steps.window->size() == size; }, 1000))
+                    problems << where + QStringLiteral(": the window cannot take this size, it stays ") +
+                                    rectText(steps.window->rect());
                 if (!shotsDir.isEmpty())
                     shot(steps.window, root)
                         .save(QDir(shotsDir).filePath(
