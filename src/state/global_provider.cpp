@@ -108,6 +108,11 @@ bool GlobalProvider::hasActiveConnections() const {
 }
 
 void GlobalProvider::setAppCrash() {
+    // A service that took the restart request but kept the link that long
+    // did not restart: this loss is something else.
+    if (restart_ == Restart::asked && restartSince_.isValid() &&
+        restartSince_.hasExpired(std::chrono::milliseconds(kRestartPatience).count()))
+        finishServiceRestart();
     if (restart_ == Restart::none) {
         preBootError = t().error.lost_connection_to_quarneld_service_maybe_it_crashed_p;
     } else {
@@ -125,11 +130,13 @@ void GlobalProvider::setAppCrash() {
 QCoro::Task<void> GlobalProvider::applyConfigAndRestart(SDKConfig config) {
     // Marked before asking: the service may drop the link before it answers.
     restart_ = Restart::asked;
+    restartSince_.invalidate();
     AppRouterProvider::instance().rememberRouteForRestart();
     Q_EMIT changed();
     try {
         co_await RPCClient::instance().setSDKConfig(config);
         co_await RPCClient::instance().restartService();
+        if (restart_ == Restart::asked) restartSince_.start();  // answered; the link goes next
     } catch (...) {
         // Refused while the link stayed up: nothing restarts. Once the link
         // is gone the failure is the restart itself.

@@ -62,7 +62,8 @@ public:
     // A boot reached the service (or gave up on it): the restart is over.
     void finishServiceRestart();
 
-    // How long a restarted service may take to come back.
+    // How long a service may take to go away after answering the restart,
+    // and to come back after it went.
     static constexpr std::chrono::seconds kRestartPatience{30};
 
     static QString commitMismatchText(const QString& ui, const QString& service);
