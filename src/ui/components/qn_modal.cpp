@@ -74,8 +74,9 @@ void QNModal::setContent(QWidget* content, Scrolling scrolling) {
     m_scroll->setVisible(scrolling == Scrolling::byFrame);
     if (m_content) {
         if (scrolling == Scrolling::byFrame) {
-            m_content->setAutoFillBackground(false);
             m_scroll->setWidget(m_content);
+            // The frame paints the white, rounded at its corners.
+            m_content->setAutoFillBackground(false);
         } else {
             static_cast<QVBoxLayout*>(layout())->addWidget(m_content, 1);
         }

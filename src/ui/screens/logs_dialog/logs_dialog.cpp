@@ -90,11 +90,9 @@ LogsDialogContent::LogsDialogContent(QWidget* parent)
         bodyText(QLatin1Char('\n') + t().report_a_bug.quarnel_team_will_reponse_to_your_email_as_soon_as_pos, column));
     box->addStretch(1);
     scroll_->setWidget(column);
+    // The frame paints the white, rounded at its corners.
     scroll_->viewport()->setAutoFillBackground(false);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colors::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    column->setAutoFillBackground(false);
 
     load();
 }
