@@ -13,6 +13,7 @@
 #include "state/quarnel_preferences.h"
 #include "ui/components/app_theme.h"
 #include "ui/components/qn_elided_label.h"
+#include "ui/components/qn_modal.h"
 #include "ui/dialogs/url_opener.h"
 
 #include <QAbstractScrollArea>
@@ -244,6 +245,15 @@ private slots:
                     !steps.window->rect().contains(rectIn(root, steps.window)))
                     problems << where + QStringLiteral(": the dialog leaves the window ") +
                                     rectText(rectIn(root, steps.window));
+                // A dialog short of its maximum and of the window's room has no reason to scroll.
+                if (auto* modal = qobject_cast<QNModal*>(root)) {
+                    const bool roomLeft = modal->height() < modal->maximumHeight() &&
+                                          modal->height() + 2 * 24 < steps.window->height();
+                    for (QAbstractScrollArea* area : modal->findChildren<QAbstractScrollArea*>()) {
+                        if (roomLeft && area->isVisible() && area->verticalScrollBar()->maximum() > 0)
+                            problems << where + QStringLiteral(": the dialog scrolls though it has room");
+                    }
+                }
                 Layout layout{root, {}};
                 layout.run();
                 for (const QString& problem : std::as_const(layout.problems)) problems << where + QStringLiteral(": ") + problem;

@@ -6,6 +6,7 @@
 #include "ui/components/qn_scroll_area.h"
 #include "ui/components/qn_text_style.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -106,6 +107,14 @@ QSize QNModal::sizeHint() const {
     hint.setWidth(std::min(hint.width(), maximumWidth()));
     if (hasHeightForWidth()) hint.setHeight(heightForWidth(hint.width()));
     return hint.boundedTo(maximumSize());
+}
+
+bool QNModal::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // Content that grew or shrank (texts loaded, a line shown) changes the
+    // height the dialog asks of the dialog stack, not only its inner layout.
+    if (event->type() == QEvent::LayoutRequest) updateGeometry();
+    return handled;
 }
 
 void QNModal::paintEvent(QPaintEvent*) {

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace quarnel {
 
@@ -20,9 +21,14 @@ int QNScrollArea::heightForWidth(int width) const {
     const QWidget* content = widget();
     if (!content) return 0;
     const QMargins m = contentsMargins();
-    const int inner = width - m.left() - m.right();
+    // Measured beside the scroll bar: were the content measured wider than it
+    // is shown once the bar appears, its lines would not fit and the bar
+    // would stay.
+    const int spacing = std::max(0, style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, this));
+    const int inner = width - m.left() - m.right() - verticalScrollBar()->sizeHint().width() - spacing;
     const int h = content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height();
-    return h + m.top() + m.bottom();
+    // A content with a least height of its own gets that.
+    return std::max(h, content->minimumHeight()) + m.top() + m.bottom();
 }
 
 QSize QNScrollArea::sizeHint() const {

@@ -17,6 +17,8 @@
 #include "ui/screens/logs_dialog/logs_dialog.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -139,6 +141,8 @@ private Q_SLOTS:
         QTRY_VERIFY(modal->width() > 0);
         QVERIFY(modal->width() <= 500 && modal->height() <= 500);
         QCOMPARE(modal->height(), modal->heightForWidth(modal->width()));
+        // With room to spare nothing scrolls: the texts are measured beside the scroll bar.
+        QCOMPARE(content()->scrollArea()->verticalScrollBar()->maximum(), 0);
         QCOMPARE(modal->title(), QStringLiteral("Application Logs"));
         QCOMPARE(content()->copyButton()->text(), QStringLiteral("Copy to clipboard"));
         QCOMPARE(content()->mailButton()->text(), QString::fromStdString(Config::supportEmail()));
