@@ -300,16 +300,13 @@ private slots:
         typeInto(card()->findChild<QNInput*>("ssoEmailInput"), QStringLiteral("carol@northwind.example"));
         QTest::keyClick(card()->findChild<QNInput*>("ssoEmailInput")->lineEdit(), Qt::Key_Return);
         QVERIFY(sim->waitForLine("REQ do_platform_user_sso_get_token", from));
-        // Cancel ends the wait and shows the single-sign-on form again.
         QTest::mouseClick(button(card(), "ssoBackLink"), Qt::LeftButton);
-        QCOMPARE(card()->formState(), LoginState::sso);
+        QCOMPARE(card()->formState(), LoginState::password);
         QVERIFY(!card()->isLoading());
         const int polls = sim->count("REQ do_platform_user_sso_get_token", from);
         QTest::qWait(600);  // six poll delays
         QCOMPARE(sim->count("REQ do_platform_user_sso_get_token", from), polls);
         QCOMPARE(route(), AppRoute::signin);
-        QTest::mouseClick(button(card(), "ssoBackLink"), Qt::LeftButton);
-        QCOMPARE(card()->formState(), LoginState::password);
     }
 
     void singleSignOnNotConfigured() {

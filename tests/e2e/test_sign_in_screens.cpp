@@ -259,13 +259,10 @@ private slots:
         QVERIFY(sim->waitForLine(QStringLiteral("REQ do_platform_user_sso_get_token"), from));
 
         QTest::mouseClick(button("ssoBackLink"), Qt::LeftButton);
-        QCOMPARE(card()->formState(), LoginState::sso);
+        QCOMPARE(card()->formState(), LoginState::password);
         QVERIFY(!card()->isLoading());
         QVERIFY(!card()->isWaitingForBrowser());
         QVERIFY(!text->isVisible());
-        QVERIFY(input("ssoEmailInput")->isVisible());
-        QCOMPARE(input("ssoEmailInput")->text(), QStringLiteral("carol@northwind.example"));
-        QCOMPARE(button("ssoBackLink")->text(), t().landing_page.sso.login_with_a_password);
         const int polls = sim->count(QStringLiteral("REQ do_platform_user_sso_get_token"), from);
         QTest::qWait(500);  // five poll delays
         QCOMPARE(sim->count(QStringLiteral("REQ do_platform_user_sso_get_token"), from), polls);
@@ -289,7 +286,6 @@ private slots:
         QTRY_VERIFY(card()->isWaitingForBrowser());
         QTest::mouseClick(button("ssoBackLink"), Qt::LeftButton);
         QVERIFY(!card()->errorText());
-        QTest::mouseClick(button("ssoBackLink"), Qt::LeftButton);  // "Login with a password"
         QCOMPARE(card()->formState(), LoginState::password);
     }
 

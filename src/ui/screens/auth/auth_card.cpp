@@ -230,12 +230,9 @@ QWidget* AuthCard::buildSsoForm() {
     cell->addWidget(ssoWait_, 0, 0);
     column->addWidget(stack);
     column->addWidget(Spacing::vertical(kGap, form));
-    // "Cancel" while a single sign-on runs: back to this form; otherwise to
-    // the password form.
-    ssoLink_ = new QNButton(QString(), QNButtonType::link, [this] {
-        if (ssoRunning_) cancelSso();
-        else leaveSso();
-    }, form);
+    // "Cancel" while a single sign-on runs, "Login with a password" otherwise:
+    // either way to the password form, ending the polling.
+    ssoLink_ = new QNButton(QString(), QNButtonType::link, [this] { leaveSso(); }, form);
     ssoLink_->setObjectName(QStringLiteral("ssoBackLink"));
     ssoLink_->setButtonHeight(24);
     column->addWidget(ssoLink_, 0, Qt::AlignHCenter);
@@ -352,17 +349,6 @@ void AuthCard::leaveSso() {
     error_.reset();
     ++ssoRun_;
     refresh();
-}
-
-void AuthCard::cancelSso() {
-    const bool wasWaiting = ssoWaiting_;
-    loading_ = false;
-    ssoRunning_ = false;
-    ssoWaiting_ = false;
-    error_.reset();
-    ++ssoRun_;
-    refresh();
-    if (wasWaiting) focusFirstInput();
 }
 
 QCoro::Task<void> AuthCard::_handleFinishAuth() {

@@ -75,7 +75,6 @@ private:
     // To the password form, ending a single sign-on that runs.
     void leaveSso();
     // Ends the single sign-on that runs and shows its form again.
-    void cancelSso();
     void showRelogin();
 
     QNTextController* email_;
