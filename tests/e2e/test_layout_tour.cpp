@@ -207,6 +207,23 @@ private slots:
         steps.window->resize(600, 720);
     }
 
+    // The window's locale (the toolkit's own texts, numbers, dates) is the interface's.
+    void windowLocaleFollowsTheLanguage() {
+        const QList<std::pair<QString, QLocale::Language>> cases{
+            {QStringLiteral("de"), QLocale::German},  {QStringLiteral("es"), QLocale::Spanish},
+            {QStringLiteral("fr"), QLocale::French},  {QStringLiteral("it"), QLocale::Italian},
+            {QStringLiteral("en"), QLocale::English},
+        };
+        for (const auto& [code, language] : cases) {
+            LocaleSettings::instance().setLocaleRaw(code);
+            QCOMPARE(steps.window->locale().language(), language);
+            QCOMPARE(QLocale().language(), language);
+            // Widgets made afterwards start with it too.
+            QWidget later;
+            QCOMPARE(later.locale().language(), language);
+        }
+    }
+
     void nothingIsCutOrCovered_data() {
         QTest::addColumn<QString>("screen");
         for (const QString& screen : test::WindowSteps::screens()) QTest::newRow(qPrintable(screen)) << screen;
