@@ -4,30 +4,22 @@
 // current language and its checked/disabled/busy state; the status line and
 // the alert bar must send the events that assistive tools announce.
 
-#include "support/sim_process.h"
+#include "support/window_steps.h"
 
 #include "i18n/app_locale.h"
 #include "i18n/catalogue.h"
 #include "i18n/locale_settings.h"
-#include "state/app_router_provider.h"
 #include "state/quarnel_application.h"
 #include "state/quarnel_preferences.h"
 #include "ui/components/app_theme.h"
-#include "ui/components/hover_container.h"
 #include "ui/components/qn_button.h"
-#include "ui/components/qn_input.h"
 #include "ui/components/qn_loading_icon.h"
 #include "ui/dialogs/alert_bar.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/url_opener.h"
 #include "ui/screens/auth/auth_card.h"
-#include "ui/screens/auth/auth_screen.h"
-#include "ui/screens/veiled_service/service_card.h"
-#include "ui/screens/veiled_service/veiled_service_page.h"
 #include "ui/window/main_app.h"
-#include "ui/window/qn_sidebar.h"
-#include "ui/window/qn_topbar.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -38,11 +30,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <memory>
-
 using namespace quarnel;
 using namespace std::chrono_literals;
-using quarnel::test::SimProcess;
 
 namespace {
 
@@ -197,228 +186,26 @@ void recordEvent(QAccessibleEvent* event) {
 class AccessibilityTreeTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<SimProcess> sim;
-    QStringList simArgs;
-    MyApp* window = nullptr;
+    test::WindowSteps steps;
 
-    MainApp* app() { return window->mainApp(); }
-    AppRoute route() { return AppRouterProvider::instance().route; }
-    AuthCard* card() {
-        auto* screen = window->findChild<AuthScreen*>();
-        return screen && screen->isVisible() ? screen->authCard() : nullptr;
-    }
-    QLineEdit* edit(const char* name) { return card()->findChild<QNInput*>(name)->lineEdit(); }
-    template <typename T = QNButton>
-    T* find(QWidget* in, const char* name) {
-        return in ? in->findChild<T*>(QLatin1String(name)) : nullptr;
-    }
-
-    void activate() {
-        QApplication::setActiveWindow(window);
-        QTRY_VERIFY(window->isActiveWindow());
-    }
-    bool startSim(const QStringList& args) {
-        if (sim) sim->stop();
-        sim = std::make_unique<SimProcess>();
-        simArgs = args;
-        if (sim->start(args)) return true;
-        qWarning("%s", qPrintable(sim->startError()));
-        return false;
-    }
-    void stopSim() {
-        if (sim) sim->stop();
-        sim.reset();
-    }
-    void setLanguage(const QString& code) {
-        if (languageCode(LocaleSettings::instance().currentLocale()) == code) return;
-        LocaleSettings::instance().setLocaleRaw(code);
-        rebuildAllChildren(window);
-        QTest::qWait(50);
-    }
-    void closeEverything() {
-        if (app()->topbar() && app()->topbar()->menu()) app()->topbar()->menu()->close();
-        closeAllDialogs(app());
-        if (auto* bar = DialogHost::of(app())->alertBar(); bar->isShowing()) bar->dismiss();
-        activate();
-    }
-    void chooseMenu(QNTopbarItem item) {
-        QTest::mouseClick(app()->topbar()->accountButton(), Qt::LeftButton);
-        QTRY_VERIFY(app()->topbar()->menu());
-        QTest::mouseClick(app()->topbar()->menu()->entry(item), Qt::LeftButton);
-    }
-
-    // The sign-in card's password form with a simulator started by `args`.
-    void reachPasswordForm(const QStringList& args = {}) {
-        if (!sim || simArgs != args) QVERIFY2(startSim(args), "quarneld-sim did not start");
-        if (route() == AppRoute::veiledAccess || route() == AppRoute::veiledServices) {
-            chooseMenu(QNTopbarItem::signOut);
-            activate();
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(route(), AppRoute::signin, 8000);
-        if (args.isEmpty()) {
-            QTRY_VERIFY_WITH_TIMEOUT(card(), 5000);
-            sim->command(QStringLiteral("latency 0"));
-            if (card()->formState() == LoginState::sso) QTest::mouseClick(find(card(), "ssoBackLink"), Qt::LeftButton);
-            if (card()->formState() == LoginState::mfa) {
-                QVERIFY(startSim(args));  // a fresh boot drops the pending second factor
-                QTRY_COMPARE_WITH_TIMEOUT(route(), AppRoute::signin, 8000);
-                QTRY_VERIFY_WITH_TIMEOUT(card(), 5000);
-            }
-            QTRY_COMPARE(card()->formState(), LoginState::password);
-            edit("emailInput")->clear();
-            edit("passwordInput")->clear();
-        }
-    }
-    void reachSignedIn() {
-        if (route() == AppRoute::veiledAccess || route() == AppRoute::veiledServices) return;
-        if (!card() || card()->formState() != LoginState::mfa) {
-            reachPasswordForm();
-            if (QTest::currentTestFailed()) return;
-            QTest::keyClicks(edit("emailInput"), QStringLiteral("alice@quarnel.example"));
-            QTest::keyClicks(edit("passwordInput"), QStringLiteral("Veiled-Demo-1"));
-            QTest::keyClick(edit("passwordInput"), Qt::Key_Return);
-        } else {
-            QTest::keyClicks(edit("codeInput"), QStringLiteral("246810"));
-            QTest::keyClick(edit("codeInput"), Qt::Key_Return);
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(route(), AppRoute::veiledAccess, 8000);
-        activate();
-    }
-    void reachPrivacy(bool wide) {
-        reachSignedIn();
-        if (QTest::currentTestFailed()) return;
-        if (route() != AppRoute::veiledAccess)
-            QTest::mouseClick(app()->sidebar()->entry(QStringLiteral("Access")), Qt::LeftButton);
-        QTRY_COMPARE(route(), AppRoute::veiledAccess);
-        QTRY_VERIFY(window->findChild<QNButton*>(QStringLiteral("connectButton")));
-        auto* mapButton = window->findChild<QNButton*>(QStringLiteral("mapButton"));
-        QTRY_VERIFY(mapButton && mapButton->isVisible());
-        if ((window->width() > 800) != wide) QTest::mouseClick(mapButton, Qt::LeftButton);
-        QTRY_COMPARE(window->width() > 800, wide);
-    }
-    void reachServices() {
-        reachPrivacy(false);
-        if (QTest::currentTestFailed()) return;
-        QTest::mouseClick(app()->sidebar()->entry(QStringLiteral("Services")), Qt::LeftButton);
-        QTRY_COMPARE(route(), AppRoute::veiledServices);
-        QTRY_VERIFY(window->findChild<VeilServLeft*>() && !window->findChild<VeilServLeft*>()->cards().isEmpty());
-    }
-
-    // Brings the window to `screen`; root is the widget to walk from.
+    // The shared steps, plus the login button while busy and the privacy page
+    // narrow and wide (every other screen past it narrow); root is the widget
+    // to walk from.
     QWidget* root = nullptr;
     void reach(const QString& screen) {
-        root = nullptr;
-        closeEverything();
-        if (screen == QLatin1String("loading")) {
-            stopSim();
-            QTRY_COMPARE_WITH_TIMEOUT(route(), AppRoute::loading, 5000);
-            root = window;
-            return;
-        }
-        if (screen == QLatin1String("upgrade")) {
-            reachPasswordForm({QStringLiteral("--latest-version"), QStringLiteral("99.0.0")});
-            if (QTest::currentTestFailed()) return;
-            QTRY_VERIFY(window->findChild<QWidget*>(QStringLiteral("needToUpgradeCard")));
-            root = window;
-            return;
-        }
-        if (screen.startsWith(QLatin1String("signin."))) {
-            reachPasswordForm();
-            if (QTest::currentTestFailed()) return;
-            if (screen == QLatin1String("signin.sso")) {
-                QTest::mouseClick(find(card(), "useSsoLink"), Qt::LeftButton);
-                QTRY_COMPARE(card()->formState(), LoginState::sso);
-            } else if (screen == QLatin1String("signin.mfa")) {
-                QTest::keyClicks(edit("emailInput"), QStringLiteral("bob@quarnel.example"));
-                QTest::keyClicks(edit("passwordInput"), QStringLiteral("Veiled-Demo-2"));
-                QTest::keyClick(edit("passwordInput"), Qt::Key_Return);
-                QTRY_COMPARE_WITH_TIMEOUT(card()->formState(), LoginState::mfa, 5000);
-            } else if (screen == QLatin1String("signin.busy")) {
-                // The login button while its request is under way: the service answers late.
-                QTest::keyClicks(edit("emailInput"), QStringLiteral("alice@quarnel.example"));
-                QTest::keyClicks(edit("passwordInput"), QStringLiteral("wrong"));
-                sim->command(QStringLiteral("latency 3000"));
-                QTest::mouseClick(find(card(), "loginButton"), Qt::LeftButton);
-                QTRY_VERIFY(find(card(), "loginButton")->isLoading());
-            }
-            root = window;
-            return;
-        }
-        if (screen == QLatin1String("privacy.narrow") || screen == QLatin1String("privacy.wide")) {
-            reachPrivacy(screen.endsWith(QLatin1String("wide")));
-            if (QTest::currentTestFailed()) return;
-            root = window;
-            return;
-        }
-        if (screen == QLatin1String("services")) {
-            reachServices();
-            if (QTest::currentTestFailed()) return;
-            root = window;
-            return;
-        }
-        if (screen == QLatin1String("menu")) {
-            reachSignedIn();
-            if (QTest::currentTestFailed()) return;
-            QTest::mouseClick(app()->topbar()->accountButton(), Qt::LeftButton);
-            QTRY_VERIFY(app()->topbar()->menu() && app()->topbar()->menu()->isVisible());
-            root = app()->topbar()->menu();
-            return;
-        }
-        if (screen == QLatin1String("settings") || screen == QLatin1String("restart")) {
-            reachSignedIn();
-            if (QTest::currentTestFailed()) return;
-            chooseMenu(QNTopbarItem::settings);
-            QTRY_COMPARE(openDialogCount(app()), 1);
-            if (screen == QLatin1String("restart")) {
-                QTest::qWait(100);  // the settings body reads the service's configuration
-                QTest::mouseClick(find<QAbstractButton>(topmostDialog(app()), "enableDebugLog"), Qt::LeftButton);
-                QTRY_COMPARE(openDialogCount(app()), 2);
-            }
-            root = topmostDialog(app());
-            return;
-        }
-        if (screen == QLatin1String("language")) {
-            reachSignedIn();
-            if (QTest::currentTestFailed()) return;
-            chooseMenu(QNTopbarItem::changeLanguage);
-            QTRY_COMPARE(openDialogCount(app()), 1);
-            root = topmostDialog(app());
-            return;
-        }
-        if (screen == QLatin1String("logs")) {
-            reachSignedIn();
-            if (QTest::currentTestFailed()) return;
-            chooseMenu(QNTopbarItem::reportBug);
-            QTRY_COMPARE(openDialogCount(app()), 1);
-            root = topmostDialog(app());
-            return;
-        }
-        if (screen == QLatin1String("select")) {
-            reachPrivacy(false);
-            if (QTest::currentTestFailed()) return;
-            QTest::mouseClick(window->findChild<QNButton*>(QStringLiteral("selectTargetCountry")), Qt::LeftButton);
-            QTRY_COMPARE(openDialogCount(app()), 1);
-            root = topmostDialog(app());
-            return;
-        }
-        if (screen == QLatin1String("serviceinfo")) {
-            reachServices();
-            if (QTest::currentTestFailed()) return;
-            QTest::mouseClick(window->findChild<VeilServLeft*>()->cards().first()->infoButton(), Qt::LeftButton);
-            QTRY_COMPARE(openDialogCount(app()), 1);
-            root = topmostDialog(app());
-            return;
-        }
-        if (screen == QLatin1String("alert")) {
-            reachSignedIn();
-            if (QTest::currentTestFailed()) return;
-            AlertBar* bar = DialogHost::of(app())->alertBar();
-            bar->setDisplayTime(60s);
-            showAlert(app(), t().error.error_message(QStringLiteral("Tunnel refused")));
-            QTRY_VERIFY(bar->isShowing());
-            root = bar;
-            return;
-        }
+        steps.wide = screen == QLatin1String("privacy.wide");
+        const bool privacy = screen.startsWith(QLatin1String("privacy."));
+        const bool busy = screen == QLatin1String("signin.busy");
+        steps.reach(privacy ? QStringLiteral("privacy") : busy ? QStringLiteral("signin.password") : screen);
+        root = steps.root;
+        if (QTest::currentTestFailed() || !busy) return;
+        // The login button while its request is under way: the service answers late.
+        AuthCard* card = steps.card();
+        QTest::keyClicks(steps.edit("emailInput"), QStringLiteral("alice@quarnel.example"));
+        QTest::keyClicks(steps.edit("passwordInput"), QStringLiteral("wrong"));
+        steps.sim->command(QStringLiteral("latency 3000"));
+        QTest::mouseClick(steps.find(card, "loginButton"), Qt::LeftButton);
+        QTRY_VERIFY(steps.find(card, "loginButton")->isLoading());
     }
 
 private slots:
@@ -433,16 +220,16 @@ private slots:
         AuthCard::setPollDelay(100ms);
         setScreenUrlOpener([](const QString&) { return true; });
         // No service yet: the window starts on the loading screen.
-        window = new MyApp;
-        window->show();
-        activate();
+        steps.window = new MyApp;
+        steps.window->show();
+        steps.activate();
     }
 
     void cleanupTestCase() {
         QAccessible::installUpdateHandler(nullptr);
         g_announced = nullptr;
-        delete window;
-        stopSim();
+        delete steps.window;
+        steps.stopSim();
     }
 
     void walkFindsNoOffender_data() {
@@ -482,7 +269,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, screen);
         QFETCH(QStringList, expected);
-        setLanguage(language);
+        steps.setLanguage(language);
         reach(screen);
         if (QTest::currentTestFailed()) return;
         QVERIFY2(root, "unknown screen");
@@ -517,14 +304,14 @@ private slots:
         if (!QAccessible::isActive()) QSKIP("no active accessibility bridge on this platform");
         QFETCH(QString, language);
         QFETCH(QString, connected);
-        setLanguage(language);
+        steps.setLanguage(language);
         reach(QStringLiteral("privacy.narrow"));
-        auto* status = window->findChild<QLabel*>(QStringLiteral("statusText"));
+        auto* status = steps.window->findChild<QLabel*>(QStringLiteral("statusText"));
         QVERIFY(status);
         QList<Announced> events;
         g_announced = &events;
         QAccessible::installUpdateHandler(recordEvent);
-        auto* connect = window->findChild<QNButton*>(QStringLiteral("connectButton"));
+        auto* connect = steps.window->findChild<QNButton*>(QStringLiteral("connectButton"));
         QTest::mouseClick(connect, Qt::LeftButton);
         auto announcedStatus = [&](const QString& word) {
             for (const Announced& e : events)
@@ -556,11 +343,11 @@ private slots:
         // active; offscreen has none in Qt 6.4, whatever QAccessible::setActive says.
         if (!QAccessible::isActive()) QSKIP("no active accessibility bridge on this platform");
         QFETCH(QString, language);
-        setLanguage(language);
-        reachSignedIn();
+        steps.setLanguage(language);
+        steps.reachSignedIn();
         if (QTest::currentTestFailed()) return;
-        closeEverything();
-        AlertBar* bar = DialogHost::of(app())->alertBar();
+        steps.closeEverything();
+        AlertBar* bar = DialogHost::of(steps.app())->alertBar();
         QList<Announced> events;
         g_announced = &events;
         QAccessible::installUpdateHandler(recordEvent);
@@ -569,9 +356,9 @@ private slots:
             for (const Announced& e : events) n += e.object == bar && e.type == QAccessible::Alert && e.text.contains(text);
             return n;
         };
-        showAlert(app(), QStringLiteral("First message"));
+        showAlert(steps.app(), QStringLiteral("First message"));
         QTRY_COMPARE(alerts(QStringLiteral("First message")), 1);
-        showAlert(app(), QStringLiteral("Second message"));
+        showAlert(steps.app(), QStringLiteral("Second message"));
         QTRY_COMPARE(alerts(QStringLiteral("Second message")), 1);
         QAccessible::installUpdateHandler(nullptr);
         g_announced = nullptr;

@@ -30,6 +30,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace quarnel::test {
 
@@ -48,6 +49,9 @@ public:
     MyApp* window = nullptr;
     std::unique_ptr<SimProcess> sim;
     QStringList simArgs;
+    // When set, reachPrivacy() (and the screens reached through it) also shows the map
+    // (true, the wide window) or hides it (false); unset leaves the width alone.
+    std::optional<bool> wide;
 
     MainApp* app() const { return window->mainApp(); }
     static AppRoute route() { return AppRouterProvider::instance().route; }
@@ -138,6 +142,11 @@ public:
             QTest::mouseClick(app()->sidebar()->entry(QStringLiteral("Access")), Qt::LeftButton);
         QTRY_COMPARE(route(), AppRoute::veiledAccess);
         QTRY_VERIFY(window->findChild<QNButton*>(QStringLiteral("connectButton")));
+        if (!wide) return;
+        auto* mapButton = window->findChild<QNButton*>(QStringLiteral("mapButton"));
+        QTRY_VERIFY(mapButton && mapButton->isVisible());
+        if ((window->width() > 800) != *wide) QTest::mouseClick(mapButton, Qt::LeftButton);
+        QTRY_COMPARE(window->width() > 800, *wide);
     }
     void reachServices() {
         reachPrivacy();
