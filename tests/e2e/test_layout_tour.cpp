@@ -277,7 +277,6 @@ private slots:
             }
         }
         steps.setLanguage(QStringLiteral("en"));
-        QEXPECT_FAIL("alert", "the alert bar's OK button has a fixed width that cuts \"Aceptar\"", Continue);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 };

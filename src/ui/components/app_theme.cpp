@@ -2,7 +2,7 @@
 
 #include "runtime/logger.h"
 #include "ui/components/qn_colors.h"
-#include "ui/components/qn_scroll_bar_style.h"
+#include "ui/components/qn_style.h"
 #include "ui/components/qn_text_style.h"
 
 #include <QApplication>
@@ -49,7 +49,7 @@ bool applyAppTheme(QApplication& app) {
     const bool fontsOk = loadAppFonts();
     // One style on every platform, so the kit's painting meets the same base widgets;
     // the kit's slim scroll bar over it, for every scroll area of the window.
-    app.setStyle(new QNScrollBarStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    app.setStyle(new QNStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
 
     app.setFont(kitFont(14));
 

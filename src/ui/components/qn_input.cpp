@@ -42,11 +42,13 @@ QNInput::QNInput(QNInputType type, const QString& label, QNTextController* contr
     m_edit->setFrame(false);
     m_edit->setFont(kitFont(kTextSize));
     m_edit->setTextMargins(0, 0, 0, 0);
-    // The password character is a style hint; the style sheet fixes it to "•" everywhere.
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1;"
-                                         " selection-background-color: %2; lineedit-password-character: %3; }")
-                              .arg(colors::ink.name(), colors::accent.name())
-                              .arg(kPasswordCharacter.unicode()));
+    // Colours by palette rather than a style sheet, which would bring the
+    // style sheet engine into every start; the bullet comes from the kit style.
+    QPalette palette = m_edit->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, colors::ink);
+    palette.setColor(QPalette::Highlight, colors::accent);
+    m_edit->setPalette(palette);
     if (type == QNInputType::password) {
         m_edit->setEchoMode(QLineEdit::Password);
         m_edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |

@@ -59,7 +59,7 @@ AlertBar::AlertBar(QWidget* window) : QWidget(window) {
     ok_->setAccessibleName(t().common.ok);
     ok_->setTextStyle(linkStyle);
     ok_->setButtonHeight(32);
-    ok_->setFixedWidth(48);
+    ok_->setMinimumWidth(48);  // wider where "OK" is a longer word
     row->addWidget(ok_);
     layout_->addWidget(actions_, 0, Qt::AlignVCenter);
 

@@ -13,7 +13,7 @@
 #include "ui/components/qn_loading_icon.h"
 #include "ui/components/qn_icon_button.h"
 #include "ui/components/qn_modal.h"
-#include "ui/components/qn_scroll_bar_style.h"
+#include "ui/components/qn_style.h"
 #include "ui/components/qn_status_indicator.h"
 #include "ui/components/qn_text_controller.h"
 #include "ui/components/spacing.h"
@@ -468,7 +468,7 @@ private Q_SLOTS:
         QScrollBar bar(Qt::Vertical);
         bar.setRange(0, 1000);
         bar.setPageStep(100);
-        QCOMPARE(bar.sizeHint().width(), QNScrollBarStyle::kExtent);
+        QCOMPARE(bar.sizeHint().width(), QNStyle::kExtent);
         QStyleOptionSlider option;
         option.initFrom(&bar);
         option.orientation = Qt::Vertical;

@@ -4,13 +4,13 @@
 
 namespace quarnel {
 
-// The kit's scroll bar on top of the application style: a slim rounded
-// handle in ink on a clear track, no arrow buttons. Every scroll area of the
-// window gets it through the application style.
-class QNScrollBarStyle : public QProxyStyle {
+// The kit's look on top of the application style, for every widget of the
+// window: a slim scroll bar (a rounded handle in ink on a clear track, no
+// arrow buttons) and "•" for each character of a password.
+class QNStyle : public QProxyStyle {
     Q_OBJECT
 public:
-    explicit QNScrollBarStyle(QStyle* base = nullptr);
+    explicit QNStyle(QStyle* base = nullptr);
 
     static constexpr int kExtent = 10;
 

@@ -1,6 +1,7 @@
-#include "ui/components/qn_scroll_bar_style.h"
+#include "ui/components/qn_style.h"
 
 #include "ui/components/qn_colors.h"
+#include "ui/components/qn_input.h"
 
 #include <QPainter>
 #include <QStyleOptionSlider>
@@ -29,9 +30,9 @@ QRect handleRect(const QStyleOptionSlider& bar) {
 
 }  // namespace
 
-QNScrollBarStyle::QNScrollBarStyle(QStyle* base) : QProxyStyle(base) {}
+QNStyle::QNStyle(QStyle* base) : QProxyStyle(base) {}
 
-int QNScrollBarStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+int QNStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     switch (metric) {
     case PM_ScrollBarExtent: return kExtent;
     case PM_ScrollBarSliderMin: return kMinHandle;
@@ -39,15 +40,16 @@ int QNScrollBarStyle::pixelMetric(PixelMetric metric, const QStyleOption* option
     }
 }
 
-int QNScrollBarStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+int QNStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                                 QStyleHintReturn* returnData) const {
     // A click on the track jumps there, as on touch-era bars.
     if (hint == SH_ScrollBar_LeftClickAbsolutePosition) return 1;
     if (hint == SH_ScrollBar_ContextMenu) return 0;
+    if (hint == SH_LineEdit_PasswordCharacter) return QNInput::kPasswordCharacter.unicode();
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
-QRect QNScrollBarStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+QRect QNStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
                                        const QWidget* widget) const {
     if (control != CC_ScrollBar) return QProxyStyle::subControlRect(control, option, sub, widget);
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
@@ -67,7 +69,7 @@ QRect QNScrollBarStyle::subControlRect(ComplexControl control, const QStyleOptio
     }
 }
 
-QStyle::SubControl QNScrollBarStyle::hitTestComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+QStyle::SubControl QNStyle::hitTestComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                                            const QPoint& pos, const QWidget* widget) const {
     if (control != CC_ScrollBar) return QProxyStyle::hitTestComplexControl(control, option, pos, widget);
     for (SubControl sub : {SC_ScrollBarSlider, SC_ScrollBarSubPage, SC_ScrollBarAddPage})
@@ -75,7 +77,7 @@ QStyle::SubControl QNScrollBarStyle::hitTestComplexControl(ComplexControl contro
     return SC_None;
 }
 
-void QNScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+void QNStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                           QPainter* painter, const QWidget* widget) const {
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control != CC_ScrollBar || !bar) return QProxyStyle::drawComplexControl(control, option, painter, widget);
