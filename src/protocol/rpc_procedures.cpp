@@ -276,7 +276,14 @@ QuarnelTenantAccess readAccessInList(const Json& list, std::size_t index) {
         std::string which = "service access " + std::to_string(index + 1) + " of " + std::to_string(list.size());
         if (element.is_object()) {
             const auto id = element.find("_id");
-            if (id != element.end() && id->is_string()) which += " (_id " + id->get<std::string>() + ")";
+            // The service's text goes into the log: quoted and escaped, so it
+            // cannot forge lines, and cut, so it cannot flood it.
+            constexpr std::size_t kShownIdBytes = 64;
+            if (id != element.end() && id->is_string())
+                which += " (_id " +
+                         Json(id->get_ref<const std::string&>().substr(0, kShownIdBytes))
+                             .dump(-1, ' ', false, Json::error_handler_t::replace) +
+                         ")";
         }
         std::string reason = e.what();
         constexpr std::string_view kPrefix = "type error: ";

@@ -77,6 +77,22 @@ void TestRPCProcedures::movingAResponseKeepsItsBuffers() {
     QCOMPARE(moved.log.content.constData(), content);
 }
 
+// The error that names a malformed service access carries the service's own
+// identifier into the log: quoted, escaped and cut.
+void TestRPCProcedures::malformedAccessIsNamedSafely() {
+    const std::string id = "a\n[E]  forged" + std::string(100000, 'x');
+    const Json body = {{"list", Json::array({{{"_id", id}, {"status", 5}}})}};
+    try {
+        parseRPCResponse(RPCProcedureName::get_user_services_accesses, body);
+        QFAIL("no error");
+    } catch (const JsonTypeError& e) {
+        const std::string text = e.what();
+        QVERIFY2(text.find("service access 1 of 1 (_id \"a\\n[E]  forged") != std::string::npos, text.c_str());
+        QVERIFY2(text.find('\n') == std::string::npos, "a line feed reached the message");
+        QVERIFY2(text.size() < 300, "the identifier was not cut");
+    }
+}
+
 void TestRPCProcedures::startRequestNeedsItsPayload() {
     PStartRouteRequest privacyWithoutConstraint;
     privacyWithoutConstraint.mode = QuarnelMode::privacy;

@@ -9,6 +9,7 @@ private Q_SLOTS:
     void responsesAreReadByProcedure_data();
     void responsesAreReadByProcedure();
     void movingAResponseKeepsItsBuffers();
+    void malformedAccessIsNamedSafely();
     void startRequestNeedsItsPayload();
     void procedureNamesAreTheWireNames();
 };

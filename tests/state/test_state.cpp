@@ -634,7 +634,7 @@ private Q_SLOTS:
         // The second record's "active" is a number: the log names that record and what is wrong.
         QTest::newRow("malformed record") << "" << ""
                                           << "Unknown error, please try again."
-                                          << R"(service access 2 of 2 (_id s2): "active" must be a boolean, got integer)";
+                                          << R"(service access 2 of 2 (_id "s2"): "active" must be a boolean, got integer)";
     }
     void failedAccessListLoad() {
         QFETCH(QString, errorClass);
