@@ -42,8 +42,9 @@ QStringList PushNotificationSingleton::arguments(const QString& message) {
 
 void PushNotificationSingleton::send(const QString& message) const {
     // Not waited for: the process reports its end later, and whatever it
-    // prints goes nowhere, never into the application's log.
-    auto* process = new QProcess;
+    // prints goes nowhere, never into the application's log. One still
+    // running when the application ends goes with it.
+    auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(program());
     process->setArguments(arguments(message));
     process->setStandardInputFile(QProcess::nullDevice());

@@ -1,5 +1,6 @@
 #include "ui/components/assets.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QIconEngine>
@@ -24,10 +25,22 @@ namespace {
 // Each drawing is parsed once and kept: parsing costs more than drawing, and
 // the landing background is drawn again beneath every repaint of the form.
 // UI thread only, like QSvgRenderer itself.
+QHash<QString, QSvgRenderer*>& drawings() {
+    static QHash<QString, QSvgRenderer*> parsed;  // a few small trees
+    return parsed;
+}
+
 QSvgRenderer& parsed(const QString& path) {
-    static QHash<QString, QSvgRenderer*> drawings;  // a few small trees, for the whole run
-    auto it = drawings.constFind(path);
-    if (it == drawings.constEnd()) it = drawings.insert(path, new QSvgRenderer(path));
+    auto& cache = drawings();
+    if (cache.isEmpty()) {
+        // Freed with the application, while the fonts they refer to still exist.
+        qAddPostRoutine([] {
+            qDeleteAll(drawings());
+            drawings().clear();
+        });
+    }
+    auto it = cache.constFind(path);
+    if (it == cache.constEnd()) it = cache.insert(path, new QSvgRenderer(path));
     return **it;
 }
 
