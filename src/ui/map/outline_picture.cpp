@@ -4,6 +4,7 @@
 #include "ui/map/map_painter.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -17,15 +18,33 @@ OutlinePaths::OutlinePaths(const SimpleMapData& data, QColor sea, QColor land, C
       border_(border) {
     regions_.reserve(data.regions.size());
     const double margin = border.width;
-    for (const SimpleMapInstruction& region : data.regions) {
-        QPainterPath path = SimpleMapPainter::regionPath(region, size_);
-        // Computed here, on the building thread: a path caches its bounds on
-        // first use, which would be a write from the drawing thread.
-        const QRectF bounds = path.controlPointRect().adjusted(-margin, -margin, margin, margin);
-        path.boundingRect();
-        regions_.append({std::move(path), bounds});
+    for (const SimpleMapInstruction& instructions : data.regions) {
+        const QPainterPath path = SimpleMapPainter::regionPath(instructions, size_);
+        Region region{{}, path.controlPointRect().adjusted(-margin, -margin, margin, margin)};
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.isMoveTo() || region.subpaths.isEmpty()) region.subpaths.append(QPolygonF());
+            region.subpaths.last().append(QPointF(e.x, e.y));
+        }
+        for (QPolygonF& subpath : region.subpaths) subpath.squeeze();
+        regions_.append(std::move(region));
     }
+    regions_.squeeze();
 }
+
+namespace {
+
+// The same elements as the path the region was read into, so it draws the same.
+QPainterPath pathOf(const QList<QPolygonF>& subpaths) {
+    QPainterPath path;
+    for (const QPolygonF& subpath : subpaths) {
+        path.moveTo(subpath.first());
+        for (qsizetype i = 1; i < subpath.size(); ++i) path.lineTo(subpath[i]);
+    }
+    return path;
+}
+
+}  // namespace
 
 const OutlinePaths& OutlinePaths::world() {
     static const OutlinePaths paths = [] {
@@ -54,12 +73,13 @@ OutlinePicture OutlinePaths::render(const QRectF& wanted, double scale) const {
     // outline view draws it, so both pictures look the same).
     for (const Region& region : regions_) {
         if (!region.bounds.intersects(area)) continue;
+        const QPainterPath path = pathOf(region.subpaths);
         p.setPen(Qt::NoPen);
         p.setBrush(land_);
-        p.drawPath(region.path);
+        p.drawPath(path);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        p.drawPath(region.path);
+        p.drawPath(path);
     }
     p.end();
     // The rasterizer's scratch blocks would otherwise stay with the drawing

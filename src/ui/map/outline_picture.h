@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
-#include <QPainterPath>
+#include <QPolygonF>
 #include <QRectF>
 
 namespace quarnel {
@@ -40,9 +40,12 @@ public:
     QSizeF size() const { return size_; }
 
 private:
+    // Kept as points only: a drawn path keeps a second copy of itself for
+    // the paint engine for as long as it lives, which doubled the outline's
+    // memory. Each drawing builds its paths and lets them go.
     struct Region {
-        QPainterPath path;
-        QRectF bounds;  // with the border's width
+        QList<QPolygonF> subpaths;  // each from its first point on, in line segments
+        QRectF bounds;              // with the border's width
     };
 
     QList<Region> regions_;
