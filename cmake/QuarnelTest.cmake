@@ -6,6 +6,20 @@ function(quarnel_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  quarnel_register_test(${name} ${name} ${T_TIMEOUT})
+endfunction()
+
+# quarnel_add_test_variant(<name> <test target> [ENV <VAR=value...>]): the same test
+# program once more under another name, with extra environment.
+function(quarnel_add_test_variant name target)
+  cmake_parse_arguments(T "" "" "ENV" ${ARGN})
+  quarnel_register_test(${name} ${target} 120 ${T_ENV})
+endfunction()
+
+function(quarnel_register_test name target timeout)
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
   set(sim "")
   if(TARGET quarneld-sim)
@@ -22,11 +36,8 @@ function(quarnel_add_test name)
              HOME=${home} XDG_CONFIG_HOME=${home}/config XDG_DATA_HOME=${home}/data
              XDG_CACHE_HOME=${home}/cache
              QT_QPA_PLATFORM=offscreen ${sim}
-             QUARNEL_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output
+             QUARNEL_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output ${ARGN}
              ${CMAKE_SOURCE_DIR}/scripts/with-private-home.sh ${home}
-             $<TARGET_FILE:${name}>)
-  if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 120)
-  endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+             $<TARGET_FILE:${target}>)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
 endfunction()

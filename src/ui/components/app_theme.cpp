@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QResource>
@@ -20,9 +21,18 @@ bool loadAppFonts() {
 
     bool registered = false;
     QStringList failed;
+    // A face installed on the system under the same family and style is the
+    // one text is drawn with: registering ours as well only reads it through
+    // and keeps it resident for nothing.
+    const QStringList installed = QFontDatabase::styles(QLatin1String(kAppFontFamily));
     QDirIterator it(QStringLiteral(":/quarnel/fonts"), {QStringLiteral("*.ttf")});
     while (it.hasNext()) {
         const QString path = it.next();
+        const QString style = QFileInfo(path).completeBaseName().section(QLatin1Char('-'), 1);  // Manrope-<style>.ttf
+        if (installed.contains(style)) {
+            registered = true;
+            continue;
+        }
         // The face is used where it lies in the executable: no copy on the heap.
         const QResource resource(path);
         const int id = resource.compressionAlgorithm() == QResource::NoCompression

@@ -38,6 +38,9 @@ class TestAppTheme : public QObject {
 
 private Q_SLOTS:
     void fontIsManrope() {
+        // In the run without an installed Manrope, every face below is our own.
+        if (qEnvironmentVariableIsSet("QUARNEL_TEST_NO_INSTALLED_MANROPE"))
+            QVERIFY(QFontDatabase::styles(QStringLiteral("Manrope")).isEmpty());
         QVERIFY(loadAppFonts());
         QVERIFY(loadAppFonts());  // a second call is harmless
         QVERIFY(QFontDatabase::families().contains(QStringLiteral("Manrope")));
