@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace quarnel {
 
@@ -34,6 +35,9 @@ OutlinePaths::OutlinePaths(const SimpleMapData& data, QColor sea, QColor land, C
 
 namespace {
 
+// Larger pictures are not drawn (QImage holds at most 2 GiB).
+constexpr double kMaxPictureBytes = 1 << 30;
+
 // The same elements as the path the region was read into, so it draws the same.
 QPainterPath pathOf(const QList<QPolygonF>& subpaths) {
     QPainterPath path;
@@ -59,29 +63,39 @@ const OutlinePaths& OutlinePaths::world() {
 OutlinePicture OutlinePaths::render(const QRectF& wanted, double scale) const {
     const QRectF area = wanted & QRectF(QPointF(0, 0), size_);
     if (area.isEmpty() || !(scale > 0)) return {};
-    QImage image(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)),
-                 QImage::Format_RGB888);
-    if (image.isNull()) return {};  // too large to allocate
-    image.fill(sea_);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(scale, scale);
-    p.translate(-area.topLeft());
-    QPen pen(border_.color, border_.width);
-    pen.setJoinStyle(Qt::RoundJoin);
-    // Fill, then stroke, region by region, in the outline's order (as the
-    // outline view draws it, so both pictures look the same).
-    for (const Region& region : regions_) {
-        if (!region.bounds.intersects(area)) continue;
-        const QPainterPath path = pathOf(region.subpaths);
-        p.setPen(Qt::NoPen);
-        p.setBrush(land_);
-        p.drawPath(path);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
+    const double width = std::ceil(area.width() * scale), height = std::ceil(area.height() * scale);
+    // Rows of whole 32-bit words, as QImage wants them.
+    const double rowBytes = std::ceil(width * 3 / 4) * 4;
+    if (rowBytes * height > kMaxPictureBytes) return {};
+    const auto bytesPerLine = qsizetype(rowBytes);
+    auto* pixels = static_cast<uchar*>(std::malloc(size_t(bytesPerLine) * size_t(height)));
+    if (!pixels) return {};
+    {
+        // A picture painted on keeps its paint engine, with the rasterizer's
+        // buffers, for as long as it lives; this one is dropped once drawn and
+        // the pixels are handed on to a picture that was never painted on.
+        QImage canvas(pixels, int(width), int(height), bytesPerLine, QImage::Format_RGB888);
+        canvas.fill(sea_);
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        p.translate(-area.topLeft());
+        QPen pen(border_.color, border_.width);
+        pen.setJoinStyle(Qt::RoundJoin);
+        // Fill, then stroke, region by region, in the outline's order (as the
+        // outline view draws it, so both pictures look the same).
+        for (const Region& region : regions_) {
+            if (!region.bounds.intersects(area)) continue;
+            const QPainterPath path = pathOf(region.subpaths);
+            p.setPen(Qt::NoPen);
+            p.setBrush(land_);
+            p.drawPath(path);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(path);
+        }
     }
-    p.end();
+    QImage image(pixels, int(width), int(height), bytesPerLine, QImage::Format_RGB888, [](void* data) { std::free(data); }, pixels);
     // The rasterizer's scratch blocks would otherwise stay with the drawing
     // thread's heap after every zoom.
     returnFreeHeapPages();
