@@ -1,10 +1,27 @@
 #include "ui/components/caret_blink_timeout.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStyleHints>
+#include <QTextEdit>
 
 namespace quarnel {
+
+namespace {
+
+// Whether the focused widget draws a blinking caret: with none, there is no
+// blinking to stop and the quiet time is not counted (no timer wakes the
+// process while, say, the map has focus).
+bool caretShown(const QObject* focused) {
+    if (qobject_cast<const QLineEdit*>(focused)) return true;
+    if (const auto* edit = qobject_cast<const QTextEdit*>(focused)) return !edit->isReadOnly();
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(focused)) return !edit->isReadOnly();
+    return false;
+}
+
+}  // namespace
 
 CaretBlinkTimeout::CaretBlinkTimeout(QObject* parent, int timeoutMs)
     : QObject(parent), flashTime_(QGuiApplication::styleHints()->cursorFlashTime()) {
@@ -12,7 +29,7 @@ CaretBlinkTimeout::CaretBlinkTimeout(QObject* parent, int timeoutMs)
     idle_.setInterval(timeoutMs);
     connect(&idle_, &QTimer::timeout, this, &CaretBlinkTimeout::stop);
     qApp->installEventFilter(this);
-    idle_.start();
+    if (caretShown(QApplication::focusWidget())) idle_.start();
 }
 
 CaretBlinkTimeout::~CaretBlinkTimeout() { wake(); }
@@ -24,7 +41,10 @@ bool CaretBlinkTimeout::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::InputMethod:
     case QEvent::FocusIn:
         wake();
-        idle_.start();
+        if (caretShown(QApplication::focusWidget()))
+            idle_.start();
+        else
+            idle_.stop();
         break;
     default:
         break;

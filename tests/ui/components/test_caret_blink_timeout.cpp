@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyleHints>
 #include <QTest>
 
@@ -39,6 +40,34 @@ private slots:
             QTRY_COMPARE(hints->cursorFlashTime(), 0);
         }
         QCOMPARE(hints->cursorFlashTime(), 1000);
+    }
+
+    // Without a caret on screen (focus on a button, say) nothing is counted,
+    // so no timer wakes an idle window; focus on an editor starts the count.
+    void quietTimeCountsOnlyWhileACaretShows() {
+        QStyleHints* hints = QGuiApplication::styleHints();
+        hints->setCursorFlashTime(1000);
+        QWidget window;
+        auto* button = new QPushButton(QStringLiteral("OK"), &window);
+        auto* edit = new QLineEdit(&window);
+        edit->move(0, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        button->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), button);
+        {
+            CaretBlinkTimeout timeout(nullptr, 100);
+            QTest::qWait(300);
+            QCOMPARE(hints->cursorFlashTime(), 1000);
+            edit->setFocus();
+            QTRY_COMPARE(hints->cursorFlashTime(), 0);
+            // Back on the button: blinking is put back and nothing counts.
+            button->setFocus();
+            QCOMPARE(hints->cursorFlashTime(), 1000);
+            QTest::qWait(300);
+            QCOMPARE(hints->cursorFlashTime(), 1000);
+        }
     }
 };
 
