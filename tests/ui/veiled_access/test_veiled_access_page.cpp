@@ -352,6 +352,22 @@ private Q_SLOTS:
         QCOMPARE(button(QStringLiteral("connectButton"))->text(), QStringLiteral("Connect"));
     }
 
+    // Controls replaced by a rebuild wait parentless for their deletion and can
+    // outlive the panel; a state change meanwhile must not reach the panel
+    // that is gone (ASan reports the use after free, a plain build may crash).
+    void retiredControlsOutliveThePanel() {
+        openPage(600);
+        auto* left = page_->findChild<VeilAccessLeft*>();
+        QVERIFY(left);
+        const QPointer<QScrollArea> retired = left->scrollArea();
+        QVERIFY(retired);
+        left->rebuild();
+        page_.reset();
+        QVERIFY(retired);  // still waiting for its deletion
+        Q_EMIT VeiledAccessProvider::instance().changed();
+        QTRY_VERIFY(!retired);
+    }
+
     void pressingConnectingStopsTheRoute() {
         openPage();
         click(button(QStringLiteral("connectButton")));

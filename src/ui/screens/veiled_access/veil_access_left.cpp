@@ -260,10 +260,12 @@ QWidget* VeilAccessLeft::buildControls() {
     scroll->viewport()->setAutoFillBackground(false);
     controls->setAutoFillBackground(false);
 
+    // Retired controls wait parentless for their deletion and can outlive
+    // this panel, so the panel is checked before it is used.
     bindState(
         controls,
-        [this, controls] {
-            if (scroll_ && scroll_->widget() == controls) refreshControls();
+        [self = QPointer<VeilAccessLeft>(this), controls] {
+            if (self && self->scroll_ && self->scroll_->widget() == controls) self->refreshControls();
         },
         &provider, &GlobalProvider::instance());
     return scroll;
