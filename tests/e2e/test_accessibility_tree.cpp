@@ -5,6 +5,7 @@
 // the alert bar must send the events that assistive tools announce.
 
 #include "support/window_steps.h"
+#include "support/window_test_start.h"
 
 #include "i18n/app_locale.h"
 #include "i18n/catalogue.h"
@@ -212,11 +213,7 @@ private slots:
     void initTestCase() {
         QVERIFY2(!qEnvironmentVariable("QUARNEL_SIM").isEmpty(), "QUARNEL_SIM is not set");
         QAccessible::setActive(true);
-        QuarnelPreferences::init();
-        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
-        applyAppTheme(*qApp);
-        QuarnelApplication::instance().setScheduler(
-            [](std::chrono::milliseconds, std::function<void()> fn) { QTimer::singleShot(250, std::move(fn)); });
+        test::startWindowTest();
         AuthCard::setPollDelay(100ms);
         setScreenUrlOpener([](const QString&) { return true; });
         // No service yet: the window starts on the loading screen.

@@ -1,6 +1,7 @@
 // The application window end to end: the real MyApp against quarneld-sim on a
 // private socket path. Screens are saved as PNG files to $QUARNEL_TEST_OUTPUT.
 #include "support/sim_process.h"
+#include "support/window_test_start.h"
 
 #include "config/config.h"
 #include "i18n/locale_settings.h"
@@ -130,11 +131,7 @@ private slots:
         QDir().mkpath(run + "/e2e");
         qputenv("QUARNEL_RPC_PATH", (run + "/e2e/quarneld").toUtf8());
 
-        QuarnelPreferences::init();
-        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
-        applyAppTheme(*qApp);
-        QuarnelApplication::instance().setScheduler(
-            [](std::chrono::milliseconds, std::function<void()> fn) { QTimer::singleShot(250, std::move(fn)); });
+        test::startWindowTest();
         AuthCard::setPollDelay(100ms);
         setScreenUrlOpener([this](const QString& url) {
             openedUrls << url;

@@ -3,6 +3,7 @@
 // scroll survive route events, and a long user name keeps the window's width.
 
 #include "support/sim_process.h"
+#include "support/window_test_start.h"
 
 #include "i18n/locale_settings.h"
 #include "state/app_router_provider.h"
@@ -102,11 +103,7 @@ class KeyboardFocusTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY2(!qEnvironmentVariable("QUARNEL_SIM").isEmpty(), "QUARNEL_SIM is not set");
-        QuarnelPreferences::init();
-        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
-        applyAppTheme(*qApp);
-        QuarnelApplication::instance().setScheduler(
-            [](std::chrono::milliseconds, std::function<void()> fn) { QTimer::singleShot(250, std::move(fn)); });
+        test::startWindowTest();
         setScreenUrlOpener([](const QString&) { return true; });
         QVERIFY2(startSim(), "quarneld-sim did not start");
         window = new MyApp;

@@ -7,6 +7,7 @@
 // With QUARNEL_TOUR_DIR set, every stop is also saved there as a PNG.
 
 #include "support/window_steps.h"
+#include "support/window_test_start.h"
 
 #include "i18n/locale_settings.h"
 #include "state/quarnel_application.h"
@@ -182,11 +183,7 @@ class LayoutTour : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY2(!qEnvironmentVariable("QUARNEL_SIM").isEmpty(), "QUARNEL_SIM is not set");
-        QuarnelPreferences::init();
-        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
-        applyAppTheme(*qApp);
-        QuarnelApplication::instance().setScheduler(
-            [](std::chrono::milliseconds, std::function<void()> fn) { QTimer::singleShot(250, std::move(fn)); });
+        test::startWindowTest();
         AuthCard::setPollDelay(100ms);
         setScreenUrlOpener([](const QString&) { return true; });
         shotsDir = qEnvironmentVariable("QUARNEL_TOUR_DIR");

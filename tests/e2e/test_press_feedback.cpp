@@ -2,6 +2,7 @@
 // with its tray: both show the press before the service answers, and however
 // often or wherever the user presses meanwhile, one request goes out.
 #include "support/sim_process.h"
+#include "support/window_test_start.h"
 
 #include "client/rpc_client.h"
 #include "i18n/locale_settings.h"
@@ -50,11 +51,7 @@ class PressFeedbackTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QuarnelPreferences::init();
-        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
-        applyAppTheme(*qApp);
-        QuarnelApplication::instance().setScheduler(
-            [](std::chrono::milliseconds, std::function<void()> fn) { QTimer::singleShot(250, std::move(fn)); });
+        test::startWindowTest();
         sim_ = std::make_unique<SimProcess>();
         QVERIFY2(sim_->start({"--signed-in", "alice@quarnel.example", "--route-active-ms", "700"}),
                  qPrintable(sim_->startError()));

@@ -5,6 +5,7 @@
 // the screen the user was on. A drop nobody asked for is still a lost link.
 // With QUARNEL_TEST_OUTPUT set, the wait is saved there as PNGs.
 #include "support/sim_process.h"
+#include "support/window_test_start.h"
 
 #include "i18n/locale_settings.h"
 #include "state/app_router_provider.h"
@@ -71,11 +72,7 @@ class RestartFlowTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY2(!qEnvironmentVariable("QUARNEL_SIM").isEmpty(), "QUARNEL_SIM is not set");
-        QuarnelPreferences::init();
-        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
-        applyAppTheme(*qApp);
-        QuarnelApplication::instance().setScheduler(
-            [](std::chrono::milliseconds, std::function<void()> fn) { QTimer::singleShot(250, std::move(fn)); });
+        test::startWindowTest();
         setScreenUrlOpener([](const QString&) { return true; });
         sim = std::make_unique<SimProcess>();
         // Long enough to look at the wait in both languages and sizes; several

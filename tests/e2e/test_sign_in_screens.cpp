@@ -4,6 +4,7 @@
 // line, the logo centred) at the window's sizes in English and German. With
 // QUARNEL_TEST_OUTPUT set, every checked screen is saved there as a PNG.
 #include "support/sim_process.h"
+#include "support/window_test_start.h"
 
 #include "i18n/locale_settings.h"
 #include "state/app_router_provider.h"
@@ -175,11 +176,7 @@ class SignInScreensTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY2(!qEnvironmentVariable("QUARNEL_SIM").isEmpty(), "QUARNEL_SIM is not set");
-        QuarnelPreferences::init();
-        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
-        applyAppTheme(*qApp);
-        QuarnelApplication::instance().setScheduler(
-            [](std::chrono::milliseconds, std::function<void()> fn) { QTimer::singleShot(250, std::move(fn)); });
+        test::startWindowTest();
         AuthCard::setPollDelay(100ms);
         setScreenUrlOpener([this](const QString& url) {
             openedUrls << url;

@@ -2,6 +2,7 @@
 // screens' opener fails as a desktop without a browser would, and the alert
 // bar names the address and copies it. Pictures go to $QUARNEL_TEST_OUTPUT.
 #include "support/sim_process.h"
+#include "support/window_test_start.h"
 
 #include "i18n/locale_settings.h"
 #include "state/app_router_provider.h"
@@ -52,11 +53,7 @@ class TestOpenUrlFailure : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QuarnelPreferences::init();
-        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
-        applyAppTheme(*qApp);
-        QuarnelApplication::instance().setScheduler(
-            [](std::chrono::milliseconds, std::function<void()> fn) { QTimer::singleShot(250, std::move(fn)); });
+        test::startWindowTest();
         sim_ = std::make_unique<SimProcess>();
         QVERIFY2(sim_->start({"--signed-in", "alice@quarnel.example"}), qPrintable(sim_->startError()));
         // A desktop without a browser: the real opener's answer, false.

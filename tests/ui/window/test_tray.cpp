@@ -4,6 +4,7 @@
 // trigger its menu's actions directly. Pictures go to $QUARNEL_TEST_OUTPUT.
 #include "support/await_task.h"
 #include "support/sim_process.h"
+#include "support/window_test_start.h"
 
 #include "client/rpc_client.h"
 #include "i18n/locale_settings.h"
@@ -116,11 +117,7 @@ class TestTray : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QuarnelPreferences::init();
-        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
-        applyAppTheme(*qApp);
-        QuarnelApplication::instance().setScheduler(
-            [](std::chrono::milliseconds, std::function<void()> fn) { QTimer::singleShot(250, std::move(fn)); });
+        test::startWindowTest();
         sim_ = std::make_unique<SimProcess>();
         // Reconnecting lasts long enough to be seen.
         QVERIFY2(sim_->start({"--signed-in", "alice@quarnel.example", "--reconnect-ms", "1500"}),
