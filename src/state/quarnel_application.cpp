@@ -72,13 +72,17 @@ QCoro::Task<void> QuarnelApplication::boot(AppShell* element) {
     delayedReboot();
 }
 
-void QuarnelApplication::reboot() {
+void QuarnelApplication::resetState() {
     RPCClient::instance().reset();
     GlobalProvider::instance().reset();
     AppRouterProvider::instance().reset();
     AuthProvider::instance().reset();
     VeiledAccessProvider::instance().reset();
     VeiledServiceProvider::instance().reset();
+}
+
+void QuarnelApplication::reboot() {
+    resetState();
     detach(boot(element_), "boot");
 }
 

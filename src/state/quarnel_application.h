@@ -18,6 +18,8 @@ public:
 
     QCoro::Task<void> boot(AppShell* element);
     void reboot();
+    // What a reboot does before booting: every state object reset, in order.
+    static void resetState();
     void delayedReboot();
     void setAppCrash();
 

@@ -123,12 +123,7 @@ private Q_SLOTS:
 
     void cleanup() {
         GlobalProvider::instance().finishServiceRestart();
-        RPCClient::instance().reset();
-        GlobalProvider::instance().reset();
-        AppRouterProvider::instance().reset();
-        AuthProvider::instance().reset();
-        VeiledAccessProvider::instance().reset();
-        VeiledServiceProvider::instance().reset();
+        QuarnelApplication::resetState();
         QTest::qWait(20);
         service_.reset();
     }

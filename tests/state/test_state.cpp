@@ -166,12 +166,7 @@ private Q_SLOTS:
 
     void cleanup() {
         // What a reboot does, without booting again.
-        RPCClient::instance().reset();
-        GlobalProvider::instance().reset();
-        AppRouterProvider::instance().reset();
-        AuthProvider::instance().reset();
-        VeiledAccessProvider::instance().reset();
-        VeiledServiceProvider::instance().reset();
+        QuarnelApplication::resetState();
         QTest::qWait(20);  // let the old link wind down
         service_.reset();
     }

@@ -85,12 +85,7 @@ class TestTray : public QObject {
     }
     void createWindow(bool systemTray) {
         closeWindow();
-        RPCClient::instance().reset();
-        GlobalProvider::instance().reset();
-        AppRouterProvider::instance().reset();
-        AuthProvider::instance().reset();
-        VeiledAccessProvider::instance().reset();
-        VeiledServiceProvider::instance().reset();
+        QuarnelApplication::resetState();
         window_ = new MyApp;
         window_->desktop()->setExitFunction([this](int code) { exitCodes_ << code; });
         tray_ = new QuarnelTray(window_, systemTray, window_);
