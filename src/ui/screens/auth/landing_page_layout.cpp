@@ -50,35 +50,40 @@ protected:
     }
 };
 
+// Blank space left of the logo's drawing minus blank space right of it, at
+// `size` (always the same): measured once, as every landing screen shows it.
+int logoSkew(QSize size) {
+    static const int skew = [size] {
+        QImage ink(size, QImage::Format_ARGB32_Premultiplied);
+        ink.fill(Qt::transparent);
+        {
+            QPainter painter(&ink);
+            paintAsset(painter, QString::fromLatin1(kLogo), QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        int left = ink.width(), right = -1;
+        for (int y = 0; y < ink.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
+            for (int x = 0; x < ink.width(); ++x) {
+                if (qAlpha(line[x]) < 16) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        return right >= left ? left - (ink.width() - 1 - right) : 0;
+    }();
+    return skew;
+}
+
 // The logo's picture leaves more blank space on one side than on the other:
 // padded on the other side, so that what is drawn sits on the centre line.
 QWidget* centredLogo() {
     auto* logo = new AssetImage(QString::fromLatin1(kLogo), kLogoHeight, 200, QStringLiteral("Quarnel"));
-    QImage ink(logo->size(), QImage::Format_ARGB32_Premultiplied);
-    ink.fill(Qt::transparent);
-    {
-        QPainter painter(&ink);
-        paintAsset(painter, QString::fromLatin1(kLogo), QRectF(QPointF(0, 0), QSizeF(logo->size())));
-    }
-    int left = ink.width(), right = -1;
-    for (int y = 0; y < ink.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
-        for (int x = 0; x < ink.width(); ++x) {
-            if (qAlpha(line[x]) < 16) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-        }
-    }
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("landingLogo"));
     auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
+    const int skew = logoSkew(logo->size());
+    row->setContentsMargins(std::max(0, -skew), 0, std::max(0, skew), 0);
     row->addWidget(logo);
-    if (right >= left) {
-        // Blank left of the drawing minus blank right of it.
-        const int skew = left - (ink.width() - 1 - right);
-        row->setContentsMargins(std::max(0, -skew), 0, std::max(0, skew), 0);
-    }
     box->setFixedSize(box->sizeHint());
     return box;
 }
