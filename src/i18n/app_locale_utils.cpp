@@ -1,6 +1,8 @@
 #include "i18n/app_locale_utils.h"
 
-#include <QRegularExpression>
+#include <QList>
+
+#include <algorithm>
 
 namespace quarnel {
 
@@ -10,12 +12,39 @@ QList<QLocale> AppLocaleUtils::supportedLocales() {
     return locales;
 }
 
+namespace {
+
+bool allOf(QStringView part, bool (*test)(char16_t)) {
+    return std::all_of(part.begin(), part.end(), [test](QChar c) { return test(c.unicode()); });
+}
+bool isLower(char16_t c) { return c >= u'a' && c <= u'z'; }
+bool isUpper(char16_t c) { return c >= u'A' && c <= u'Z'; }
+bool isLetter(char16_t c) { return isLower(c) || isUpper(c); }
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
+
+// "ll[l]", then an optional four-letter script, then an optional region (two
+// capitals or three digits), joined by '_' or '-'. Read by hand: a regular
+// expression here would load and compile PCRE at every start for one match.
 AppLocale AppLocaleUtils::matchLocale(QStringView raw) {
-    static const QRegularExpression form(QStringLiteral(
-        "\\A([a-z]{2,3})(?:[_-][A-Za-z]{4})?(?:[_-](?:[A-Z]{2}|[0-9]{3}))?\\z"));
-    const QRegularExpressionMatch match = form.match(raw.toString());
-    if (!match.hasMatch()) return AppLocale::en;
-    return appLocaleForLanguageCode(match.capturedView(1)).value_or(AppLocale::en);
+    QList<QStringView> parts;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= raw.size(); ++i) {
+        if (i < raw.size() && raw[i] != u'_' && raw[i] != u'-') continue;
+        parts.append(raw.sliced(from, i - from));
+        from = i + 1;
+    }
+    const QStringView language = parts.takeFirst();
+    if (language.size() < 2 || language.size() > 3 || !allOf(language, isLower)) return AppLocale::en;
+    if (!parts.isEmpty() && parts.first().size() == 4 && allOf(parts.first(), isLetter)) parts.removeFirst();
+    if (!parts.isEmpty()) {
+        const QStringView region = parts.takeFirst();
+        const bool valid = (region.size() == 2 && allOf(region, isUpper)) || (region.size() == 3 && allOf(region, isDigit));
+        if (!valid) return AppLocale::en;
+    }
+    if (!parts.isEmpty()) return AppLocale::en;
+    return appLocaleForLanguageCode(language).value_or(AppLocale::en);
 }
 
 QString AppLocaleUtils::rawLocaleText(const QLocale& locale) {

@@ -62,9 +62,7 @@ int main(int argc, char* argv[]) {
 
     ClientSubject subject(window);
     ProbeRunner runner(&subject, firstScreenArgument(QApplication::arguments()));
-    window->show();
-    window->activateWindow();
-    window->raise();
+    showAtStart(window);
     const int code = app.exec();
     // As the application does: no static destruction after the loop.
     std::_Exit(code);

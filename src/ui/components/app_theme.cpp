@@ -25,9 +25,12 @@ bool loadAppFonts() {
     // one text is drawn with: registering ours as well only reads it through
     // and keeps it resident for nothing.
     const QStringList installed = QFontDatabase::styles(QLatin1String(kAppFontFamily));
-    QDirIterator it(QStringLiteral(":/quarnel/fonts"), {QStringLiteral("*.ttf")});
+    // No name filter: a filter is a regular expression, which would load and
+    // compile PCRE at every start for this one listing.
+    QDirIterator it(QStringLiteral(":/quarnel/fonts"), QDir::Files);
     while (it.hasNext()) {
         const QString path = it.next();
+        if (!path.endsWith(QLatin1String(".ttf"))) continue;
         const QString style = QFileInfo(path).completeBaseName().section(QLatin1Char('-'), 1);  // Manrope-<style>.ttf
         if (installed.contains(style)) {
             registered = true;

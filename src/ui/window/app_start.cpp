@@ -10,6 +10,7 @@
 #include "state/auth_provider.h"
 #include "state/connect_at_start.h"
 #include "state/global_provider.h"
+#include "state/quarnel_application.h"
 #include "state/quarnel_preferences.h"
 #include "state/veiled_access_provider.h"
 #include "state/veiled_service_provider.h"
@@ -22,10 +23,19 @@
 #include "ui/window/quarnel_tray.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace quarnel {
+
+namespace {
+
+// The longest the window waits for the boot to choose its first screen.
+constexpr int kFirstScreenWaitMs = 200;
+
+}  // namespace
 
 MyApp* startApplication(QApplication& app) {
     QApplication::setApplicationName(QString::fromStdString(Config::productName()));
@@ -71,15 +81,29 @@ MyApp* startApplication(QApplication& app) {
 QuarnelTray* trayOf(MyApp* window) { return window->findChild<QuarnelTray*>(QString(), Qt::FindDirectChildrenOnly); }
 
 void showAtStart(MyApp* window) {
+    window->mainApp()->startBoot();
     const QuarnelTray* tray = trayOf(window);
     if (tray && tray->startsHidden()) {
         logger().i("Starting minimised to the tray");
-        window->mainApp()->startBoot();
         return;
     }
-    window->show();
-    window->activateWindow();
-    window->raise();
+    // The window opens on its first screen once the boot has chosen it: a
+    // service that answers at once is not preceded by a loading screen drawn
+    // for a moment. A slow or missing one shows the loading screen after a
+    // wait too short to notice.
+    auto* waiting = new QObject(window);
+    const auto open = [window, waiting, opened = std::make_shared<bool>(false)] {
+        if (std::exchange(*opened, true)) return;
+        waiting->deleteLater();
+        window->show();
+        window->activateWindow();
+        window->raise();
+    };
+    QObject::connect(&QuarnelApplication::instance(), &QuarnelApplication::booted, waiting, open);
+    QObject::connect(&GlobalProvider::instance(), &GlobalProvider::changed, waiting, [open] {
+        if (GlobalProvider::instance().preBootError) open();
+    });
+    QTimer::singleShot(kFirstScreenWaitMs, waiting, open);
 }
 
 }  // namespace quarnel

@@ -18,8 +18,9 @@ MyApp* startApplication(QApplication& app);
 // shows nothing).
 QuarnelTray* trayOf(MyApp* window);
 
-// Shows the window, or, when the user asked to start minimised and the
-// desktop has a tray, boots with the window hidden.
+// Starts the boot and shows the window once the boot has chosen its first
+// screen (at most a fifth of a second later); when the user asked to start
+// minimised and the desktop has a tray, the window stays hidden.
 void showAtStart(MyApp* window);
 
 }  // namespace quarnel

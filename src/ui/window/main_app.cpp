@@ -57,6 +57,10 @@ MainApp::MainApp(QWidget* parent)
 
 void MainApp::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        showRoute();
+    }
     startBoot();
 }
 
@@ -134,6 +138,9 @@ QWidget* MainApp::buildPage(AppRoute route) {
 void MainApp::showRoute() {
     const AppRoute route = AppRouterProvider::instance().route;
     if (int(route) == shownRoute_ && current_) return;
+    // Screens are built once the window shows: one that opens on a later
+    // route, or starts in the tray, never builds the screens before it.
+    if (!shownOnce_) return;
     const bool wasSignedIn = shownRoute_ >= 0 && isSignedInRoute(AppRoute(shownRoute_));
     shownRoute_ = int(route);
 

@@ -37,8 +37,8 @@ public:
     void onTopbarItem(QNTopbarItem item);
     QCoro::Task<void> signOut();
 
-    // Boots once: on the first showing, or earlier when the window starts
-    // hidden in the tray.
+    // Boots once: on the first showing, or earlier (at start, before the
+    // window shows).
     void startBoot();
 
 protected:

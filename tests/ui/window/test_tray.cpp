@@ -21,6 +21,8 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/settings_dialog.h"
+#include "ui/screens/auth/loading_screen.h"
+#include "ui/screens/veiled_access/veiled_access_page.h"
 #include "ui/window/app_start.h"
 #include "ui/window/main_app.h"
 #include "ui/window/quarnel_tray.h"
@@ -375,6 +377,34 @@ private Q_SLOTS:
         tray_->showAction()->trigger();
         QVERIFY(window_->isVisible());
         QuarnelPreferences::setStartMinimised(false);
+    }
+
+    // The window opens once the boot has chosen its screen: a service that
+    // answers at once is never preceded by the loading screen, a slow one
+    // shows it after a moment and then the screen it chose.
+    void opensOnItsFirstScreen_data() {
+        QTest::addColumn<int>("latencyMs");
+        QTest::addColumn<bool>("loadingShown");
+        QTest::newRow("quick service") << 0 << false;
+        QTest::newRow("slow service") << 1000 << true;
+    }
+    void opensOnItsFirstScreen() {
+        QFETCH(int, latencyMs);
+        QFETCH(bool, loadingShown);
+        QVERIFY(sim_->command(QStringLiteral("latency %1").arg(latencyMs)).startsWith(QLatin1String("OK")));
+        struct NoLatency {
+            SimProcess& sim;
+            ~NoLatency() { sim.command(QStringLiteral("latency 0")); }
+        } restore{*sim_};
+        createWindow(false);
+        showAtStart(window_);
+        QVERIFY(!window_->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(window_->isVisible(), 2000);
+        QCOMPARE(route() == AppRoute::loading, loadingShown);
+        QCOMPARE(window_->findChild<LoadingScreen*>() != nullptr, loadingShown);
+        QVERIFY(booted());
+        QTRY_VERIFY(window_->findChild<VeiledAccessPage*>());
+        QVERIFY(!window_->findChild<LoadingScreen*>() || !window_->findChild<LoadingScreen*>()->isVisible());
     }
 
     // Closing only hides the window when a tray exists and the user asked
