@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build git pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins qt6-translations-l10n
   qcoro-qt6-dev nlohmann-json3-dev
-  fonts-manrope libgl-dev
+  fonts-manrope libfontconfig-dev libgl-dev
   xvfb xauth libnotify-bin
   g++-mingw-w64-x86-64 wine64
   clang libclang-rt-14-dev

@@ -1,5 +1,6 @@
 #include "config/config.h"
 #include "runtime/desktop/single_instance.h"
+#include "runtime/font_config_warm_up.h"
 #include "runtime/heap_release.h"
 #include "runtime/logger.h"
 #include "ui/window/app_start.h"
@@ -107,6 +108,7 @@ int main(int argc, char* argv[]) {
         return sendCommand(command.value_or(InstanceCommand::show));
     }
 
+    warmUpFontConfig();  // beside the application object's construction
     QApplication app(argc, argv);
     setNames();
     QCommandLineParser parser;

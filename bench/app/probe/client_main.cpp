@@ -3,6 +3,7 @@
 #include "i18n/locale_settings.h"
 #include "probe/probe_runner.h"
 #include "probe/probe_subject.h"
+#include "runtime/font_config_warm_up.h"
 #include "runtime/heap_release.h"
 #include "ui/map/qn_map.h"
 #include "ui/screens/logs_dialog/logs_dialog.h"
@@ -56,7 +57,9 @@ private:
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    quarnel::releaseLargeBlocksOnFree();  // as the application's main does
+    // As the application's main does.
+    quarnel::releaseLargeBlocksOnFree();
+    quarnel::warmUpFontConfig();
     QApplication app(argc, argv);
     MyApp* window = startApplication(app);
 

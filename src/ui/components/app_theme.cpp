@@ -1,5 +1,6 @@
 #include "ui/components/app_theme.h"
 
+#include "runtime/font_config_warm_up.h"
 #include "runtime/logger.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_style.h"
@@ -24,6 +25,7 @@ bool loadAppFonts() {
     // A face installed on the system under the same family and style is the
     // one text is drawn with: registering ours as well only reads it through
     // and keeps it resident for nothing.
+    waitForFontConfig();
     const QStringList installed = QFontDatabase::styles(QLatin1String(kAppFontFamily));
     // No name filter: a filter is a regular expression, which would load and
     // compile PCRE at every start for this one listing.
