@@ -2,6 +2,7 @@
 // and outline repaints during a pan. Prints `name: value` lines.
 #include "ui/map/map_marker.h"
 #include "ui/map/map_transform_controller.h"
+#include "ui/map/outline_picture.h"
 #include "ui/map/qn_map.h"
 
 #include <QApplication>
@@ -134,6 +135,16 @@ int main(int argc, char** argv) {
         std::printf("pan_outline_paints_during_60_frames: %d\n", during);
         std::printf("pan_frame_2000_nodes_ms: %.3f\n", frameMs);
         std::printf("pan_frame_2000_nodes_vs_0_nodes: %.2f\n", frameMs / emptyFrameMs);
+
+        // What a pan past the picture costs the drawing thread: the view's
+        // outline drawn anew, alone and with a margin of an eighth per edge.
+        const QRectF view = map.transform().inverted().mapRect(QRectF(map.rect()));
+        for (double margin : {0.0, 0.125}) {
+            const QRectF area = view.adjusted(-view.width() * margin, -view.height() * margin,
+                                              view.width() * margin, view.height() * margin);
+            const double ms = medianMs(9, [&] { OutlinePaths::world().render(area, map.scale()); });
+            std::printf("outline_view_render_margin%d_ms: %.3f\n", int(margin * 1000), ms);
+        }
     }
     return failures == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "runtime/heap_release.h"
 #include "ui/map/map_painter.h"
+#include "ui/map/pixel_runs.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -58,6 +59,19 @@ const OutlinePaths& OutlinePaths::world() {
         return built;
     }();
     return paths;
+}
+
+void OutlinePicture::pack() {
+    if (image.isNull()) return;
+    packedSize = image.size();
+    runs = packRuns(image);
+    image = QImage();
+}
+
+void OutlinePicture::unpack() {
+    if (runs.isEmpty()) return;
+    image = unpackRuns(runs, packedSize);
+    runs.clear();
 }
 
 OutlinePicture OutlinePaths::render(const QRectF& wanted, double scale) const {

@@ -12,13 +12,19 @@
 namespace quarnel {
 
 // A drawn part of the outline: `area` in nominal map units, drawn at `scale`
-// device pixels per unit.
+// device pixels per unit. While the map is still, the picture can be packed
+// into runs of equal pixels (pixel_runs.h) and unpacked when next drawn.
 struct OutlinePicture {
     QImage image;
     QRectF area;
     double scale = 0.0;
+    QByteArray runs;  // the packed picture, while `image` is null
+    QSize packedSize;
 
-    bool isNull() const { return image.isNull(); }
+    bool isNull() const { return image.isNull() && runs.isEmpty(); }
+    bool isPacked() const { return !runs.isEmpty(); }
+    void pack();
+    void unpack();
 };
 
 // The outline's regions as paths at the nominal size, built once and only read

@@ -34,6 +34,9 @@ constexpr double kPrefetchMargin = kMargin / 2;
 // The stand-in for the whole map is drawn at this share of the fitting scale:
 // it shows only for moments, and costs a quarter of the memory.
 constexpr double kOverviewShare = 0.5;
+// A map left still this long keeps its pictures packed (a tenth of the
+// memory); the next drawing unpacks them in a millisecond or two.
+constexpr int kPackWhenStillMs = 1000;
 
 // One drawing thread for all maps: pictures are drawn one after the other,
 // and the thread ends when idle.
@@ -91,6 +94,9 @@ QNMap::QNMap(QList<MapNode> nodes, MapPointAction onPoint, MapGroupAction onGrou
     refineOutline_.setInterval(150);
     connect(&refineOutline_, &QTimer::timeout, this, &QNMap::renderInBackground);
     connect(&rendering_, &QFutureWatcher<OutlinePicture>::finished, this, &QNMap::takeRendered);
+    packWhenStill_.setSingleShot(true);
+    packWhenStill_.setInterval(kPackWhenStillMs);
+    connect(&packWhenStill_, &QTimer::timeout, this, &QNMap::packPictures);
 
     setMouseTracking(false);
     grabGesture(Qt::PinchGesture);
@@ -326,9 +332,11 @@ void QNMap::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!sharp) drawPicture(painter, overview_);
     drawPicture(painter, view_);
+    packWhenStill_.start();
 }
 
-void QNMap::drawPicture(QPainter& painter, const OutlinePicture& picture) const {
+void QNMap::drawPicture(QPainter& painter, OutlinePicture& picture) {
+    picture.unpack();
     if (picture.isNull()) return;
     painter.setTransform(transform_->value());
     painter.translate(picture.area.topLeft());
@@ -350,10 +358,16 @@ void QNMap::startOverview() {
     }));
 }
 
+void QNMap::packPictures() {
+    view_.pack();
+    overview_.pack();
+}
+
 void QNMap::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Nothing of the outline is held while the map is not shown.
     refineOutline_.stop();
+    packWhenStill_.stop();
     view_ = {};
     overview_ = {};
 }

@@ -125,7 +125,9 @@ private:
     // being drawn (a zoom out, a fast pan).
     double overviewScale() const;
     void startOverview();
-    void drawPicture(QPainter& painter, const OutlinePicture& picture) const;
+    // Unpacks a packed picture first.
+    void drawPicture(QPainter& painter, OutlinePicture& picture);
+    void packPictures();
     void tapAt(const QPointF& position, const QPointF& globalPosition);
     void activate(const MapPointDisplay& marker, bool byKeyboard);
     void focusNode(const QVariant& identifier);
@@ -141,6 +143,7 @@ private:
     QFutureWatcher<OutlinePicture> rendering_;
     bool overviewRendering_ = false;
     QTimer refineOutline_;       // re-renders the outline once zooming pauses
+    QTimer packWhenStill_;       // packs the pictures once the map stops changing
     int outlinePaints_ = 0;
     bool pressed_ = false;
     bool dragging_ = false;

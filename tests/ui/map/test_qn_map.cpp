@@ -140,6 +140,26 @@ private slots:
         QCOMPARE(map.transform().map(QPointF(420, 225)), QPointF(0, 0));
     }
 
+    // A map left still packs its pictures; the next paint unpacks them and
+    // shows the same pixels, without drawing the outline again.
+    void stillMapPacksItsPictures() {
+        QNMap map(manyNodes());
+        map.resize(820, 650);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        QTRY_VERIFY_WITH_TIMEOUT(!map.overviewPicture().isNull(), 10000);
+        const QImage before = map.grab().toImage();
+        const qsizetype pictureBytes = map.viewPicture().image.sizeInBytes();
+        const int paints = map.outlinePaintCount();
+        QTRY_VERIFY_WITH_TIMEOUT(map.viewPicture().isPacked() && map.overviewPicture().isPacked(), 5000);
+        QVERIFY(map.viewPicture().image.isNull());
+        QVERIFY2(map.viewPicture().runs.size() * 4 < pictureBytes,
+                 qPrintable(QStringLiteral("%1 bytes packed from %2").arg(map.viewPicture().runs.size()).arg(pictureBytes)));
+        QCOMPARE(map.grab().toImage(), before);
+        QVERIFY(!map.viewPicture().isPacked());
+        QCOMPARE(map.outlinePaintCount(), paints);
+    }
+
     // Dragging moves the map by the pointer's travel, also when the drag starts on a
     // marker, and runs no marker action; the outline picture is moved, not repainted.
     void dragPansEvenFromAMarker_data() {
