@@ -145,6 +145,20 @@ int main(int argc, char** argv) {
             const double ms = medianMs(9, [&] { OutlinePaths::world().render(area, map.scale()); });
             std::printf("outline_view_render_margin%d_ms: %.3f\n", int(margin * 1000), ms);
         }
+        // A still map packs its picture; the next paint unpacks it first.
+        OutlinePicture picture = OutlinePaths::world().render(map.viewPicture().area, map.scale());
+        const double rawKiB = picture.image.sizeInBytes() / 1024.0;
+        QElapsedTimer clock;
+        clock.start();
+        picture.pack();
+        const double packMs = clock.nsecsElapsed() / 1e6;
+        std::printf("view_picture_kib: %.0f\nview_picture_packed_kib: %.0f\n", rawKiB, picture.runs.size() / 1024.0);
+        std::printf("view_picture_pack_ms: %.3f\n", packMs);
+        const double unpackMs = medianMs(9, [&] {
+            OutlinePicture copy = picture;
+            copy.unpack();
+        });
+        std::printf("view_picture_unpack_ms: %.3f\n", unpackMs);
     }
     return failures == 0 ? 0 : 1;
 }
