@@ -52,6 +52,9 @@ void LocaleSettings::applyToolkitTranslations() {
     }
     m_toolkitApp = app;
     m_toolkitLocale = m_current;
+    // Qt's own texts are written in English: its English catalogue is empty,
+    // and looking it up costs the start almost a millisecond.
+    if (m_current == AppLocale::en) return;
     auto translator = std::make_unique<QTranslator>();
     const QString code = languageCode(m_current);
     if (translator->load(QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
