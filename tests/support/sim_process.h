@@ -52,6 +52,23 @@ public:
     QString rpcPath() const { return rpcPath_; }
     QProcess& process() { return *proc_; }
 
+    // Sets the reply latency until the returned guard goes (then none);
+    // `ok()` tells whether the simulator took it.
+    class LatencyScope {
+    public:
+        LatencyScope(SimProcess& sim, int ms)
+            : sim_(sim), ok_(sim.command(QStringLiteral("latency %1").arg(ms)).startsWith(QLatin1String("OK"))) {}
+        ~LatencyScope() { sim_.command(QStringLiteral("latency 0")); }
+        LatencyScope(const LatencyScope&) = delete;
+        LatencyScope& operator=(const LatencyScope&) = delete;
+        bool ok() const { return ok_; }
+
+    private:
+        SimProcess& sim_;
+        bool ok_;
+    };
+    [[nodiscard]] LatencyScope latency(int ms) { return LatencyScope(*this, ms); }
+
     // Runs the simulator once with `args` to its end; returns exit code and output.
     static int runOnce(const QStringList& args, QString* out, QString* err, int timeoutMs = 5000);
     static QString program();

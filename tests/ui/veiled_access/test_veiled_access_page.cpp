@@ -393,11 +393,8 @@ private Q_SLOTS:
         LocaleSettings::instance().setLocale(locale);
         const auto& tr = t();
         openPage();
-        QVERIFY(sim_.command(QStringLiteral("latency 800")).startsWith(QLatin1String("OK")));
-        struct NoLatency {
-            SimProcess& sim;
-            ~NoLatency() { sim.command(QStringLiteral("latency 0")); }
-        } restore{sim_};
+        const auto slow = sim_.latency(800);
+        QVERIFY(slow.ok());
         auto* indicator = find<QNStatusIndicator>(QStringLiteral("statusIndicator"));
         QPointer<QNButton> connect = button(QStringLiteral("connectButton"));
 

@@ -221,11 +221,8 @@ private Q_SLOTS:
     // and a double click sends one request; the other cards stay as they were.
     void cardPressAnswersAtOnceAndActsOnce() {
         openScreen(3);
-        QVERIFY(sim_.command(QStringLiteral("latency 800")).startsWith(QLatin1String("OK")));
-        struct NoLatency {
-            SimProcess& sim;
-            ~NoLatency() { sim.command(QStringLiteral("latency 0")); }
-        } restore{sim_};
+        const auto slow = sim_.latency(800);
+        QVERIFY(slow.ok());
         QPointer<QNButton> connect = card(kWiki)->connectButton();
         const QPoint at = connect->rect().center();
 

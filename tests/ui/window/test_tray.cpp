@@ -391,11 +391,8 @@ private Q_SLOTS:
     void opensOnItsFirstScreen() {
         QFETCH(int, latencyMs);
         QFETCH(bool, loadingShown);
-        QVERIFY(sim_->command(QStringLiteral("latency %1").arg(latencyMs)).startsWith(QLatin1String("OK")));
-        struct NoLatency {
-            SimProcess& sim;
-            ~NoLatency() { sim.command(QStringLiteral("latency 0")); }
-        } restore{*sim_};
+        const auto slow = sim_->latency(latencyMs);
+        QVERIFY(slow.ok());
         createWindow(false);
         showAtStart(window_);
         QVERIFY(!window_->isVisible());
