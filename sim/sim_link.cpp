@@ -158,7 +158,15 @@ void SimLink::maybeFinishDrop() {
     if (rxSock_) rxSock_->disconnectFromServer();
 }
 
+void SimLink::dropGoneHalves() {
+    for (QPointer<QLocalSocket>* half : {&txSock_, &rxSock_})
+        if (*half) replaceIfGone(*half);
+}
+
 void SimLink::onTxConnection() {
+    // A half whose peer left unnoticed (say another instance's start-up
+    // probe) must not pair with the newcomer's other half.
+    dropGoneHalves();
     while (QLocalSocket* s = tx_.nextPendingConnection()) {
         if (txSock_ && !replaceIfGone(txSock_)) {
             s->abort();  // busy: one client at a time
@@ -176,6 +184,7 @@ void SimLink::onTxConnection() {
 }
 
 void SimLink::onRxConnection() {
+    dropGoneHalves();
     while (QLocalSocket* s = rx_.nextPendingConnection()) {
         if (rxSock_ && !replaceIfGone(rxSock_)) {
             s->abort();  // busy: one client at a time

@@ -53,6 +53,8 @@ private:
     void onSocketGone();
     // True when `current` turned out dead and was let go.
     bool replaceIfGone(QPointer<QLocalSocket>& current);
+    // Lets go of either half whose peer has left, before a newcomer pairs.
+    void dropGoneHalves();
     void writePending();
     void maybeFinishDrop();
     void resetClient();

@@ -14,6 +14,7 @@
 #include <QUuid>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -225,6 +226,32 @@ private Q_SLOTS:
         QVERIFY2(second.standardError().contains("already listens"), qPrintable(second.standardError()));
         RawClient c;
         QVERIFY(c.connectTo(base));
+        QVERIFY(c.answerTo(c.request("get_service_info")));
+    }
+
+    // A half connection whose peer left before the service noticed (another
+    // instance's start-up probe, say) does not pair with a newcomer's other
+    // half: the newcomer gets its link. The service is held still while the
+    // probe leaves and the newcomer's first half arrives, so that it meets
+    // both at once.
+    void goneHalfDoesNotPairWithANewcomer() {
+        SimProcess sim;
+        QVERIFY(sim.start());
+        QLocalSocket probe;
+        probe.connectToServer(sim.rpcPath() + "_tx");
+        QVERIFY(probe.waitForConnected(2000));
+        QTest::qWait(200);  // taken as the client's first half
+        const auto pid = pid_t(sim.process().processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        probe.abort();
+        RawClient c;
+        c.rx.connectToServer(sim.rpcPath() + "_rx");
+        const bool rxConnected = c.rx.waitForConnected(2000);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        QVERIFY(rxConnected);
+        QTest::qWait(200);
+        c.tx.connectToServer(sim.rpcPath() + "_tx");
+        QVERIFY(c.tx.waitForConnected(2000));
         QVERIFY(c.answerTo(c.request("get_service_info")));
     }
 
