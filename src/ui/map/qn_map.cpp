@@ -35,7 +35,8 @@ constexpr double kPrefetchMargin = kMargin / 2;
 // it shows only for moments, and costs a quarter of the memory.
 constexpr double kOverviewShare = 0.5;
 // A map left still this long keeps its pictures packed (a tenth of the
-// memory); the next drawing unpacks them in a millisecond or two.
+// memory), packed on the drawing thread; the next drawing unpacks them in a
+// millisecond or two.
 constexpr int kPackWhenStillMs = 1000;
 
 // One drawing thread for all maps: pictures are drawn one after the other,
@@ -97,6 +98,7 @@ QNMap::QNMap(QList<MapNode> nodes, MapPointAction onPoint, MapGroupAction onGrou
     packWhenStill_.setSingleShot(true);
     packWhenStill_.setInterval(kPackWhenStillMs);
     connect(&packWhenStill_, &QTimer::timeout, this, &QNMap::packPictures);
+    connect(&packing_, &QFutureWatcher<Packed>::finished, this, &QNMap::takePacked);
 
     setMouseTracking(false);
     grabGesture(Qt::PinchGesture);
@@ -107,6 +109,7 @@ QNMap::QNMap(QList<MapNode> nodes, MapPointAction onPoint, MapGroupAction onGrou
 QNMap::~QNMap() {
     // A drawing still running must not outlive the application it draws in.
     rendering_.waitForFinished();
+    packing_.waitForFinished();
 }
 
 double QNMap::notchFactor() { return std::pow(2.0, 120 / kWheelNotchesPerDoubling); }
@@ -359,8 +362,27 @@ void QNMap::startOverview() {
 }
 
 void QNMap::packPictures() {
-    view_.pack();
-    overview_.pack();
+    if (packing_.isRunning()) return;
+    // The drawing thread shares the pictures (no copy) while the window goes on.
+    packing_.setFuture(QtConcurrent::run(&drawingPool(), [view = view_, overview = overview_]() mutable {
+        Packed packed{view.image.cacheKey(), overview.image.cacheKey(), {}, {}};
+        view.pack();
+        overview.pack();
+        packed.view = std::move(view);
+        packed.overview = std::move(overview);
+        return packed;
+    }));
+}
+
+void QNMap::takePacked() {
+    if (packing_.future().resultCount() == 0) return;  // the watcher was reset
+    Packed packed = packing_.result();
+    packing_.setFuture(QFuture<Packed>());  // so that it holds no picture
+    // Drawn again meanwhile, hidden, or pictures replaced: the ones in use stay.
+    if (!isVisible() || packWhenStill_.isActive()) return;
+    if (!view_.isPacked() && view_.image.cacheKey() == packed.viewKey) view_ = std::move(packed.view);
+    if (!overview_.isPacked() && overview_.image.cacheKey() == packed.overviewKey)
+        overview_ = std::move(packed.overview);
 }
 
 void QNMap::hideEvent(QHideEvent* event) {

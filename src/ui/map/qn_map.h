@@ -128,6 +128,7 @@ private:
     // Unpacks a packed picture first.
     void drawPicture(QPainter& painter, OutlinePicture& picture);
     void packPictures();
+    void takePacked();
     void tapAt(const QPointF& position, const QPointF& globalPosition);
     void activate(const MapPointDisplay& marker, bool byKeyboard);
     void focusNode(const QVariant& identifier);
@@ -141,6 +142,14 @@ private:
     OutlinePicture view_;
     OutlinePicture overview_;    // the whole map at the fitting scale
     QFutureWatcher<OutlinePicture> rendering_;
+    // Pictures packed on the drawing thread, with the pictures they came from.
+    struct Packed {
+        qint64 viewKey = 0;
+        qint64 overviewKey = 0;
+        OutlinePicture view;
+        OutlinePicture overview;
+    };
+    QFutureWatcher<Packed> packing_;
     bool overviewRendering_ = false;
     QTimer refineOutline_;       // re-renders the outline once zooming pauses
     QTimer packWhenStill_;       // packs the pictures once the map stops changing
