@@ -333,7 +333,9 @@ void QNMap::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), kSea);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!sharp) drawPicture(painter, overview_);
+    // The stand-in only where the view's picture, at whatever scale, leaves a
+    // gap (a zoom out, a fast pan): a zoom in neither draws nor unpacks it.
+    if (view_.isNull() || !view_.area.contains(visible)) drawPicture(painter, overview_);
     drawPicture(painter, view_);
     packWhenStill_.start();
 }
