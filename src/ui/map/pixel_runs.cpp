@@ -8,11 +8,12 @@ namespace quarnel {
 namespace {
 
 constexpr int kRunBytes = 5;
+constexpr int kLongestRun = 0xFFFF;  // what 16 bits hold; a longer one is split
 
 }  // namespace
 
 QByteArray packRuns(const QImage& image) {
-    Q_ASSERT(image.format() == QImage::Format_RGB888 && image.width() <= 0xFFFF);
+    Q_ASSERT(image.format() == QImage::Format_RGB888);
     QByteArray runs;
     const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
@@ -21,7 +22,7 @@ QByteArray packRuns(const QImage& image) {
         while (x < width) {
             const uchar* pixel = row + x * 3;
             int end = x + 1;
-            while (end < width && std::memcmp(row + end * 3, pixel, 3) == 0) ++end;
+            while (end < width && end - x < kLongestRun && std::memcmp(row + end * 3, pixel, 3) == 0) ++end;
             const int length = end - x;
             const char run[kRunBytes] = {char(length & 0xFF), char(length >> 8), char(pixel[0]), char(pixel[1]),
                                          char(pixel[2])};

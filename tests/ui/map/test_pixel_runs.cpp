@@ -36,7 +36,8 @@ private slots:
         QTest::newRow("one column") << noise({1, 97});
         // Rows padded to whole words: the padding is not part of the runs.
         QTest::newRow("odd width, noise") << noise({333, 41});
-        QTest::newRow("widest row") << filled({65535, 2}, Qt::darkGreen);
+        QTest::newRow("longest run") << filled({65535, 2}, Qt::darkGreen);
+        QTest::newRow("run split in two") << filled({70001, 2}, Qt::darkGreen);
         QTest::newRow("outline of Europe") << OutlinePaths::world().render(QRectF(380, 200, 180, 120), 4).image;
         QTest::newRow("outline of the world") << OutlinePaths::world().render(QRectF(0, 0, 4096, 2642), 0.25).image;
     }

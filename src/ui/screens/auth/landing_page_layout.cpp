@@ -51,26 +51,29 @@ protected:
 };
 
 // Blank space left of the logo's drawing minus blank space right of it, at
-// `size` (always the same): measured once, as every landing screen shows it.
+// `size`: measured again only when the size changes, as every landing screen
+// shows the logo at the same size.
 int logoSkew(QSize size) {
-    static const int skew = [size] {
-        QImage ink(size, QImage::Format_ARGB32_Premultiplied);
-        ink.fill(Qt::transparent);
-        {
-            QPainter painter(&ink);
-            paintAsset(painter, QString::fromLatin1(kLogo), QRectF(QPointF(0, 0), QSizeF(size)));
+    static QSize measuredAt;
+    static int skew = 0;
+    if (size == measuredAt) return skew;
+    QImage ink(size, QImage::Format_ARGB32_Premultiplied);
+    ink.fill(Qt::transparent);
+    {
+        QPainter painter(&ink);
+        paintAsset(painter, QString::fromLatin1(kLogo), QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    int left = ink.width(), right = -1;
+    for (int y = 0; y < ink.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
+        for (int x = 0; x < ink.width(); ++x) {
+            if (qAlpha(line[x]) < 16) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
         }
-        int left = ink.width(), right = -1;
-        for (int y = 0; y < ink.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
-            for (int x = 0; x < ink.width(); ++x) {
-                if (qAlpha(line[x]) < 16) continue;
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-        }
-        return right >= left ? left - (ink.width() - 1 - right) : 0;
-    }();
+    }
+    measuredAt = size;
+    skew = right >= left ? left - (ink.width() - 1 - right) : 0;
     return skew;
 }
 
