@@ -15,11 +15,18 @@ AssetImage::AssetImage(QString name, qreal height, int fallbackWidth, const QStr
     setAccessibleName(accessibleName);
 }
 
+QPixmap AssetImage::picture() {
+    const qreal ratio = devicePixelRatioF();
+    if (picture_.isNull() || picture_.devicePixelRatio() != ratio)
+        picture_ = assetPixmap(name_, size(), QColor(), ratio);
+    return picture_;
+}
+
 void AssetImage::paintEvent(QPaintEvent*) {
+    const QPixmap drawn = picture();
+    if (drawn.isNull()) return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    paintAsset(painter, name_, QRectF(rect()));
+    painter.drawPixmap(0, 0, drawn);
 }
 
 }  // namespace quarnel

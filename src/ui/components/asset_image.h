@@ -1,22 +1,28 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 namespace quarnel {
 
 // One image asset drawn at a fixed height, its width following the image's
-// proportions (or `fallbackWidth` when the asset has no size).
+// proportions (or `fallbackWidth` when the asset has no size). The drawing is
+// rendered once per pixel ratio and kept.
 class AssetImage : public QWidget {
 public:
     AssetImage(QString name, qreal height, int fallbackWidth, const QString& accessibleName,
                QWidget* parent = nullptr);
+
+    // The drawing as shown, at the widget's pixel ratio.
+    QPixmap picture();
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     QString name_;
+    QPixmap picture_;
 };
 
 }  // namespace quarnel

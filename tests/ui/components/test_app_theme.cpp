@@ -8,7 +8,11 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace quarnel;
 
@@ -102,6 +106,46 @@ private Q_SLOTS:
         const auto normal = coverage(assetPixmap(QStringLiteral("assets/quarnel_logo.png"), QSize(212, 56)));
         const auto dark = coverage(assetPixmap(QStringLiteral("assets/quarnel_logo_white_on_dark.png"), QSize(212, 56)));
         QVERIFY2(dark.second > normal.second + 0.2, qPrintable(QStringLiteral("%1 vs %2").arg(dark.second).arg(normal.second)));
+    }
+
+    // The logos' word is drawn from outlines (tools/outline_logo), which must
+    // still match the text of their sources as Manrope Bold draws it.
+    void logoOutlinesMatchTheirText_data() {
+        QTest::addColumn<QString>("logo");
+        QTest::newRow("on light") << QStringLiteral("quarnel_logo");
+        QTest::newRow("on dark") << QStringLiteral("quarnel_logo_white_on_dark");
+    }
+    void logoOutlinesMatchTheirText() {
+        QFETCH(QString, logo);
+        QVERIFY(loadAppFonts());
+        QSvgRenderer source(QStringLiteral(QUARNEL_LOGO_SOURCES "/%1.svg").arg(logo));
+        QVERIFY(source.isValid());
+        for (const QSize size : {QSize(212, 56), QSize(424, 112)}) {
+            QImage text(size, QImage::Format_ARGB32_Premultiplied);
+            text.fill(Qt::transparent);
+            {
+                QPainter painter(&text);
+                painter.setRenderHint(QPainter::Antialiasing);
+                source.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+            }
+            const QImage outlined = assetPixmap(QStringLiteral("assets/%1.png").arg(logo), size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(outlined.size(), size);
+            int largest = 0;
+            for (int y = 0; y < size.height(); ++y) {
+                // Premultiplied: a nearly clear pixel's colour does not count.
+                const auto* lineA = reinterpret_cast<const QRgb*>(text.constScanLine(y));
+                const auto* lineB = reinterpret_cast<const QRgb*>(outlined.constScanLine(y));
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb a = lineA[x], b = lineB[x];
+                    const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                            std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                    largest = std::max(largest, d);
+                }
+            }
+            // Antialiasing alone moves an edge pixel by 30 at most here; another
+            // word or face moves some by over 100.
+            QVERIFY2(largest < 64, qPrintable(QStringLiteral("%1 at %2 px high").arg(largest).arg(size.height())));
+        }
     }
 
     void tintRecoloursEveryDrawnPixel() {

@@ -50,31 +50,21 @@ protected:
     }
 };
 
-// Blank space left of the logo's drawing minus blank space right of it, at
-// `size`: measured again only when the size changes, as every landing screen
-// shows the logo at the same size.
-int logoSkew(QSize size) {
-    static QSize measuredAt;
-    static int skew = 0;
-    if (size == measuredAt) return skew;
-    QImage ink(size, QImage::Format_ARGB32_Premultiplied);
-    ink.fill(Qt::transparent);
-    {
-        QPainter painter(&ink);
-        paintAsset(painter, QString::fromLatin1(kLogo), QRectF(QPointF(0, 0), QSizeF(size)));
-    }
-    int left = ink.width(), right = -1;
-    for (int y = 0; y < ink.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
-        for (int x = 0; x < ink.width(); ++x) {
+// Blank space left of the logo's drawing minus blank space right of it, in
+// logical pixels.
+int logoSkew(const QPixmap& drawn) {
+    const QImage picture = drawn.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int left = picture.width(), right = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
             if (qAlpha(line[x]) < 16) continue;
             left = std::min(left, x);
             right = std::max(right, x);
         }
     }
-    measuredAt = size;
-    skew = right >= left ? left - (ink.width() - 1 - right) : 0;
-    return skew;
+    if (right < left) return 0;
+    return int(std::lround((left - (picture.width() - 1 - right)) / picture.devicePixelRatio()));
 }
 
 // The logo's picture leaves more blank space on one side than on the other:
@@ -84,7 +74,7 @@ QWidget* centredLogo() {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("landingLogo"));
     auto* row = new QHBoxLayout(box);
-    const int skew = logoSkew(logo->size());
+    const int skew = logoSkew(logo->picture());
     row->setContentsMargins(std::max(0, -skew), 0, std::max(0, skew), 0);
     row->addWidget(logo);
     box->setFixedSize(box->sizeHint());
