@@ -18,7 +18,8 @@ using namespace quarnel::bench;
 
 namespace {
 
-constexpr int kFirstFrameRuns = 5;
+// Starts vary by a quarter from one to the next on a shared machine.
+constexpr int kFirstFrameRuns = 11;
 constexpr int kStallRuns = 3;
 constexpr int kIdleSeconds = 10;
 constexpr int kSettleMs = 2000;  // after the first frame: loads, animations, caches
@@ -85,8 +86,11 @@ void firstFrames(Launcher& launcher) {
                 run.finish();
             }
         }
-        print(screen == Screen::signin ? "signin_first_frame_ms" : "privacy_first_frame_ms", median(client),
-              median(empty));
+        const bool signin = screen == Screen::signin;
+        print(signin ? "signin_first_frame_ms" : "privacy_first_frame_ms", median(client), median(empty));
+        // Noise only ever adds: the fastest starts show what each costs.
+        print(signin ? "signin_first_frame_fastest_ms" : "privacy_first_frame_fastest_ms",
+              *std::min_element(client.begin(), client.end()), *std::min_element(empty.begin(), empty.end()));
     }
 }
 
