@@ -1,9 +1,20 @@
 #include "driver/launcher.h"
 
 #include <QDir>
+#include <QThread>
 #include <QTextStream>
 
 namespace quarnel::bench {
+
+namespace {
+
+// A process started within a few hundred milliseconds of another one reached
+// main about 8 ms later here (24.6 ms alone, 32.9 ms right after the
+// simulator's READY, 24.9 ms 300 ms later), though the simulator was idle.
+// Every program starts this long after the last process started or ended.
+constexpr unsigned long kSettleMs = 500;
+
+}  // namespace
 
 void Run::finish() {
     // The application itself ends on SIGTERM, as from a session manager.
@@ -39,6 +50,7 @@ Run Launcher::start(Program program, Screen screen) {
         run.sim = startSim(screen, rpcPath);
         environment.insert(QStringLiteral("QUARNEL_RPC_PATH"), rpcPath);
     }
+    QThread::msleep(kSettleMs);
     if (program == Program::orlix) {
         run.probe = std::make_unique<ChildProcess>(QStringLiteral(BENCH_APP_ORLIX), QStringList(), environment);
         if (run.sim->waitForLine("REQ get_latest_version").isEmpty()) QTextStream(stderr) << "the application did not start\n";
