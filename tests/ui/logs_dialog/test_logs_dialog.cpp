@@ -102,7 +102,6 @@ private Q_SLOTS:
         urls_.opened.clear();
         QGuiApplication::clipboard()->clear();
         sim_.command(QStringLiteral("clear"));
-        sim_.command(QStringLiteral("latency 0"));
         window_ = std::make_unique<QWidget>();
         window_->resize(600, 720);
         window_->show();
@@ -114,7 +113,8 @@ private Q_SLOTS:
     void copiesThePlaceholderUntilTheLogArrives() {
         LocaleSettings::instance().setLocale(AppLocale::de);
         answerLog(QStringLiteral("line one\nline two"), QStringLiteral("sim"));
-        sim_.command(QStringLiteral("latency 1500"));
+        const auto slow = sim_.latency(1500);
+        QVERIFY(slow.ok());
         openDialog();
         QSignalSpy loaded(content(), &LogsDialogContent::logLoaded);
         AlertBar* bar = DialogHost::of(window_.get())->alertBar();
