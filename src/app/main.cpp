@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QScopeGuard>
 
 #include <array>
 #include <cstdio>
@@ -111,10 +110,6 @@ int main(int argc, char* argv[]) {
 
     warmUpFontConfig();  // beside the application object's construction
     QApplication app(argc, argv);
-    // A start that ends early (a second instance) never waits for the worker
-    // in the theme: the application object's end reads fontconfig too, and
-    // beside the worker it lost a half-read configuration (found by ASan).
-    const auto fontConfigRead = qScopeGuard(waitForFontConfig);
     setNames();
     QCommandLineParser parser;
     addOptions(parser);

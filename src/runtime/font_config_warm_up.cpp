@@ -1,6 +1,7 @@
 #include "runtime/font_config_warm_up.h"
 
 #if defined(QUARNEL_HAVE_FONTCONFIG)
+#include <QCoreApplication>
 #include <fontconfig/fontconfig.h>
 
 #include <future>
@@ -24,6 +25,10 @@ std::future<void>& warmUp() {
 void warmUpFontConfig() {
     if (warmUp().valid()) return;
     warmUp() = std::async(std::launch::async, [] { FcInit(); });
+    // The application object's end reads and frees fontconfig's configuration
+    // too (Qt's font database): never beside the worker, also when a start
+    // ends before any text is measured (a second instance).
+    qAddPostRoutine(waitForFontConfig);
 }
 
 void waitForFontConfig() {

@@ -7,7 +7,8 @@ namespace quarnel {
 // before the theme is applied, so a worker reads it while the application
 // object is built. No-ops where fonts do not come from fontconfig.
 
-// Call first thing in main, before the application object.
+// Call first thing in main, before the application object; the application
+// object's end waits for the worker.
 void warmUpFontConfig();
 
 // Waits for the worker, if one runs; call before the font database is first
