@@ -128,7 +128,9 @@ private Q_SLOTS:
                 painter.setRenderHint(QPainter::Antialiasing);
                 source.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
             }
-            const QImage outlined = assetPixmap(QStringLiteral("assets/%1.png").arg(logo), size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QImage outlined = assetPixmap(QStringLiteral("assets/%1.png").arg(logo), size)
+                                        .toImage()
+                                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
             QCOMPARE(outlined.size(), size);
             int largest = 0;
             for (int y = 0; y < size.height(); ++y) {
