@@ -2,7 +2,9 @@
 // beside it an empty Qt Widgets window of the same size, run alternately.
 // Prints `name: value` lines; each client figure is followed by the empty
 // window's (`_empty`) and their ratio (`_ratio` = client / empty, left out
-// when the empty window's figure is zero).
+// when the empty window's figure is zero). The sign-in screen's start is also
+// set beside the empty window showing that screen's text (`_text`): what the
+// fonts alone cost a window here.
 #include "driver/launcher.h"
 #include "driver/process_stats.h"
 
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <vector>
 
 using namespace quarnel::bench;
@@ -74,23 +77,39 @@ double stall(Run& run, const QByteArray& command, const std::function<void()>& b
     return median(ms);
 }
 
+double fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
+void printText(const char* name, double client, double empty, double text) {
+    std::printf("%s_text: %.2f\n", name, text);
+    std::printf("%s_text_to_empty: %.2f\n", name, text / empty);
+    std::printf("%s_client_to_text: %.2f\n", name, client / text);
+    std::fflush(stdout);
+}
+
 void firstFrames(Launcher& launcher) {
-    // One untimed start each, so that both find the libraries in the page cache.
-    for (Program p : {Program::client, Program::empty}) launcher.start(p, Screen::signin).finish();
+    // One untimed start each, so that all find the libraries in the page cache.
+    for (Program p : {Program::client, Program::empty, Program::text}) launcher.start(p, Screen::signin).finish();
     for (Screen screen : {Screen::signin, Screen::privacy}) {
-        std::vector<double> client, empty;
+        const bool signin = screen == Screen::signin;
+        std::vector<Program> programs{Program::client, Program::empty};
+        if (signin) programs.push_back(Program::text);
+        std::map<Program, std::vector<double>> ms;
         for (int i = 0; i < kFirstFrameRuns; ++i) {
-            for (Program p : {Program::client, Program::empty}) {
+            for (Program p : programs) {
                 Run run = launcher.start(p, screen);
-                (p == Program::client ? client : empty).push_back(run.firstFrameMs);
+                ms[p].push_back(run.firstFrameMs);
                 run.finish();
             }
         }
-        const bool signin = screen == Screen::signin;
+        const std::vector<double>& client = ms[Program::client];
+        const std::vector<double>& empty = ms[Program::empty];
         print(signin ? "signin_first_frame_ms" : "privacy_first_frame_ms", median(client), median(empty));
+        if (signin) printText("signin_first_frame_ms", median(client), median(empty), median(ms[Program::text]));
         // Noise only ever adds: the fastest starts show what each costs.
-        print(signin ? "signin_first_frame_fastest_ms" : "privacy_first_frame_fastest_ms",
-              *std::min_element(client.begin(), client.end()), *std::min_element(empty.begin(), empty.end()));
+        print(signin ? "signin_first_frame_fastest_ms" : "privacy_first_frame_fastest_ms", fastest(client),
+              fastest(empty));
+        if (signin)
+            printText("signin_first_frame_fastest_ms", fastest(client), fastest(empty), fastest(ms[Program::text]));
     }
 }
 

@@ -45,7 +45,8 @@ Run Launcher::start(Program program, Screen screen) {
     Run run;
     run.program = program;
     QProcessEnvironment environment = environment_;
-    if (program != Program::empty) {
+    const bool baseline = program == Program::empty || program == Program::text;
+    if (!baseline) {
         const QString rpcPath = dir_.filePath(QStringLiteral("rpc-%1/quarneld").arg(++runs_));
         run.sim = startSim(screen, rpcPath);
         environment.insert(QStringLiteral("QUARNEL_RPC_PATH"), rpcPath);
@@ -56,9 +57,11 @@ Run Launcher::start(Program program, Screen screen) {
         if (run.sim->waitForLine("REQ get_latest_version").isEmpty()) QTextStream(stderr) << "the application did not start\n";
         return run;
     }
-    const QString path = program == Program::client ? QStringLiteral(BENCH_APP_CLIENT) : QStringLiteral(BENCH_APP_EMPTY);
-    const QString name = screen == Screen::signin ? QStringLiteral("signin") : QStringLiteral("privacy");
-    run.probe = std::make_unique<ChildProcess>(path, QStringList{QStringLiteral("--screen"), name}, environment);
+    const QString path = baseline ? QStringLiteral(BENCH_APP_EMPTY) : QStringLiteral(BENCH_APP_CLIENT);
+    QStringList arguments{QStringLiteral("--screen"),
+                          screen == Screen::signin ? QStringLiteral("signin") : QStringLiteral("privacy")};
+    if (program == Program::text) arguments << QStringLiteral("--text");
+    run.probe = std::make_unique<ChildProcess>(path, arguments, environment);
     const QByteArray frame = run.probe->waitForLine("frame ");
     if (frame.isEmpty())
         QTextStream(stderr) << "no first frame from " << path << "\n";

@@ -9,14 +9,15 @@
 
 namespace quarnel::bench {
 
-// The probes, and the application itself (which reports no frames).
-enum class Program { client, empty, orlix };
+// The probes, and the application itself (which reports no frames). `text` is
+// the empty window with a line in each face of the sign-in screen.
+enum class Program { client, empty, orlix, text };
 enum class Screen { signin, privacy };
 
 // One running program: the client with its own simulator, or the empty window.
 struct Run {
     Program program = Program::empty;
-    std::unique_ptr<ChildProcess> sim;  // none for the empty window
+    std::unique_ptr<ChildProcess> sim;  // none for the empty window, with or without text
     std::unique_ptr<ChildProcess> probe;
     double firstFrameMs = -1;  // process start to the first frame of the screen
 
