@@ -2,9 +2,9 @@
 // beside it an empty Qt Widgets window of the same size, run alternately.
 // Prints `name: value` lines; each client figure is followed by the empty
 // window's (`_empty`) and their ratio (`_ratio` = client / empty, left out
-// when the empty window's figure is zero). The sign-in screen's start is also
-// set beside the empty window showing that screen's text (`_text`): what the
-// fonts alone cost a window here.
+// when the empty window's figure is zero). Each screen's start is also set
+// beside the empty window showing a line in each of that screen's fonts
+// (`_text`): what the fonts alone cost a window here.
 #include "driver/launcher.h"
 #include "driver/process_stats.h"
 
@@ -91,11 +91,9 @@ void firstFrames(Launcher& launcher) {
     for (Program p : {Program::client, Program::empty, Program::text}) launcher.start(p, Screen::signin).finish();
     for (Screen screen : {Screen::signin, Screen::privacy}) {
         const bool signin = screen == Screen::signin;
-        std::vector<Program> programs{Program::client, Program::empty};
-        if (signin) programs.push_back(Program::text);
         std::map<Program, std::vector<double>> ms;
         for (int i = 0; i < kFirstFrameRuns; ++i) {
-            for (Program p : programs) {
+            for (Program p : {Program::client, Program::empty, Program::text}) {
                 Run run = launcher.start(p, screen);
                 ms[p].push_back(run.firstFrameMs);
                 run.finish();
@@ -103,13 +101,14 @@ void firstFrames(Launcher& launcher) {
         }
         const std::vector<double>& client = ms[Program::client];
         const std::vector<double>& empty = ms[Program::empty];
-        print(signin ? "signin_first_frame_ms" : "privacy_first_frame_ms", median(client), median(empty));
-        if (signin) printText("signin_first_frame_ms", median(client), median(empty), median(ms[Program::text]));
+        const std::vector<double>& text = ms[Program::text];
+        const char* name = signin ? "signin_first_frame_ms" : "privacy_first_frame_ms";
+        print(name, median(client), median(empty));
+        printText(name, median(client), median(empty), median(text));
         // Noise only ever adds: the fastest starts show what each costs.
-        print(signin ? "signin_first_frame_fastest_ms" : "privacy_first_frame_fastest_ms", fastest(client),
-              fastest(empty));
-        if (signin)
-            printText("signin_first_frame_fastest_ms", fastest(client), fastest(empty), fastest(ms[Program::text]));
+        name = signin ? "signin_first_frame_fastest_ms" : "privacy_first_frame_fastest_ms";
+        print(name, fastest(client), fastest(empty));
+        printText(name, fastest(client), fastest(empty), fastest(text));
     }
 }
 

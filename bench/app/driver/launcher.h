@@ -10,7 +10,7 @@
 namespace quarnel::bench {
 
 // The probes, and the application itself (which reports no frames). `text` is
-// the empty window with a line in each face of the sign-in screen.
+// the empty window with a line in each font of the screen started.
 enum class Program { client, empty, orlix, text };
 enum class Screen { signin, privacy };
 

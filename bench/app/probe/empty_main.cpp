@@ -1,7 +1,8 @@
 // The baseline: an empty Qt Widgets window of the client's size, shown the way
 // the client's main shows its window, driven by the same commands. With
-// --text it also shows one line in each face the client's sign-in screen draws
-// its first frame with: what text alone costs a window on this system.
+// --text it also shows one line in each font the client loads before the first
+// frame of the screen given with --screen: what text alone costs a window on
+// this system.
 #include "probe/probe_runner.h"
 #include "probe/probe_subject.h"
 
@@ -10,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <cstddef>
 
 using namespace quarnel::bench;
 
@@ -30,18 +33,23 @@ private:
     QWidget* window_;
 };
 
-// Pixel size and weight of each Manrope face the sign-in screen loads before
-// its first frame.
+// Pixel size and weight of each Manrope font the client loads before a
+// screen's first frame (as fontconfig is asked for them).
 struct Face {
     int pixelSize;
     QFont::Weight weight;
 };
 constexpr Face kSignInFaces[] = {{30, QFont::ExtraBold}, {15, QFont::Bold}, {15, QFont::Normal}, {14, QFont::Normal},
                                  {12, QFont::Bold},      {16, QFont::Normal}, {18, QFont::Bold}, {14, QFont::Bold}};
+constexpr Face kPrivacyFaces[] = {{12, QFont::Bold},      {14, QFont::Bold},     {15, QFont::Bold},
+                                  {12, QFont::Normal},    {13, QFont::DemiBold}, {28, QFont::Bold},
+                                  {18, QFont::DemiBold},  {15, QFont::Medium},   {18, QFont::Bold},
+                                  {14, QFont::Normal}};
 
-void addSignInText(QWidget* window) {
+template <std::size_t N>
+void addText(QWidget* window, const Face (&faces)[N]) {
     auto* column = new QVBoxLayout(window);
-    for (const Face& face : kSignInFaces) {
+    for (const Face& face : faces) {
         auto* line = new QLabel(QStringLiteral("Sign in to your Quarnel account"), window);
         QFont font(QStringLiteral("Manrope"));
         font.setPixelSize(face.pixelSize);
@@ -62,10 +70,16 @@ int main(int argc, char* argv[]) {
     QPalette pal = window->palette();
     pal.setColor(QPalette::Window, Qt::white);
     window->setPalette(pal);
-    if (QApplication::arguments().contains(QStringLiteral("--text"))) addSignInText(window);
+    const QString screen = firstScreenArgument(QApplication::arguments());
+    if (QApplication::arguments().contains(QStringLiteral("--text"))) {
+        if (screen == QLatin1String("privacy"))
+            addText(window, kPrivacyFaces);
+        else
+            addText(window, kSignInFaces);
+    }
 
     EmptySubject subject(window);
-    ProbeRunner runner(&subject, firstScreenArgument(QApplication::arguments()));
+    ProbeRunner runner(&subject, screen);
     window->show();
     window->activateWindow();
     window->raise();
