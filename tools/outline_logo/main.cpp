@@ -80,7 +80,8 @@ int main(int argc, char* argv[]) {
         if (attributes.size() != 6) fail(QStringLiteral("a <text> with attributes this tool does not know"));
 
         const QString family = attributes.value(QStringLiteral("font-family"));
-        if (!QFontDatabase::families().contains(family)) fail(QStringLiteral("font \"%1\" is not installed").arg(family));
+        if (!QFontDatabase::families().contains(family))
+            fail(QStringLiteral("font \"%1\" is not installed").arg(family));
         QFont font(family);
         font.setPixelSize(attributes.value(QStringLiteral("font-size")).toInt());
         const int weight = weightOf(attributes.value(QStringLiteral("font-weight")));
@@ -89,8 +90,9 @@ int main(int argc, char* argv[]) {
         // The design outlines, as a drawing scaled to any size shows them.
         font.setHintingPreference(QFont::PreferNoHinting);
         QPainterPath path;
-        path.addText(QPointF(attributes.value(QStringLiteral("x")).toDouble(), attributes.value(QStringLiteral("y")).toDouble()),
-                     font, text.captured(2));
+        const QPointF at(attributes.value(QStringLiteral("x")).toDouble(),
+                         attributes.value(QStringLiteral("y")).toDouble());
+        path.addText(at, font, text.captured(2));
         const QString outlined = QStringLiteral("<path d=\"%1\" fill=\"%2\"/>")
                                      .arg(pathData(path), attributes.value(QStringLiteral("fill")));
         svg.replace(text.capturedStart(), text.capturedLength(), outlined);

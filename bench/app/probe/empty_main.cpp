@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <cstddef>
+#include <span>
 
 using namespace quarnel::bench;
 
@@ -46,11 +46,10 @@ constexpr Face kPrivacyFaces[] = {{12, QFont::Bold},      {14, QFont::Bold},    
                                   {18, QFont::DemiBold},  {15, QFont::Medium},   {18, QFont::Bold},
                                   {14, QFont::Normal}};
 
-template <std::size_t N>
-void addText(QWidget* window, const Face (&faces)[N]) {
+void addText(QWidget* window, std::span<const Face> faces) {
     auto* column = new QVBoxLayout(window);
     for (const Face& face : faces) {
-        auto* line = new QLabel(QStringLiteral("Sign in to your Quarnel account"), window);
+        auto* line = new QLabel(QStringLiteral("A line of text in one of the screen's fonts"), window);
         QFont font(QStringLiteral("Manrope"));
         font.setPixelSize(face.pixelSize);
         font.setWeight(face.weight);
@@ -71,12 +70,9 @@ int main(int argc, char* argv[]) {
     pal.setColor(QPalette::Window, Qt::white);
     window->setPalette(pal);
     const QString screen = firstScreenArgument(QApplication::arguments());
-    if (QApplication::arguments().contains(QStringLiteral("--text"))) {
-        if (screen == QLatin1String("privacy"))
-            addText(window, kPrivacyFaces);
-        else
-            addText(window, kSignInFaces);
-    }
+    if (QApplication::arguments().contains(QStringLiteral("--text")))
+        addText(window, screen == QLatin1String("privacy") ? std::span<const Face>(kPrivacyFaces)
+                                                           : std::span<const Face>(kSignInFaces));
 
     EmptySubject subject(window);
     ProbeRunner runner(&subject, screen);
