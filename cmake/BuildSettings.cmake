@@ -19,6 +19,13 @@ set(QUARNEL_DOWNLOAD_HOST "quarnel.example" CACHE STRING "Download page host")
 set(QUARNEL_SUPPORT_EMAIL "support@quarnel.example" CACHE STRING "Support e-mail address")
 set(QUARNEL_PRODUCT_NAME "Quarnel Orlix" CACHE STRING "Product name (executable version information)")
 
+# Windows installers choose the folder at install time.
+if(WIN32)
+  set(QUARNEL_INSTALLED_EXECUTABLE "")
+else()
+  set(QUARNEL_INSTALLED_EXECUTABLE "${CMAKE_INSTALL_FULL_BINDIR}/quarnel-orlix")
+endif()
+
 configure_file(${CMAKE_SOURCE_DIR}/src/config/build_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/config/build_settings.h @ONLY)
 

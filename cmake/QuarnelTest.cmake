@@ -1,14 +1,26 @@
-# quarnel_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>])
+# quarnel_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [LABEL <label>])
 # Every test runs with its own HOME and XDG_CONFIG/DATA/CACHE_HOME under the build
 # folder, and a short private XDG_RUNTIME_DIR and TMPDIR made under the system's
 # temporary folder and removed afterwards (scripts/with-private-home.sh).
+# Labels (ctest -L <label>): "e2e" for tests that start quarneld-sim, "widget" for
+# tests of widgets, "unit" for the rest; LABEL overrides.
 function(quarnel_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  if(NOT T_LABEL)
+    if(T_LIBS MATCHES "quarnel_sim_(process|session)")
+      set(T_LABEL e2e)
+    elseif(T_LIBS MATCHES "quarnel_ui_|Qt6::Widgets")
+      set(T_LABEL widget)
+    else()
+      set(T_LABEL unit)
+    endif()
+  endif()
+  set_target_properties(${name} PROPERTIES QUARNEL_TEST_LABEL ${T_LABEL})
   quarnel_register_test(${name} ${name} ${T_TIMEOUT})
 endfunction()
 
@@ -39,5 +51,6 @@ function(quarnel_register_test name target timeout)
              QUARNEL_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output ${ARGN}
              ${CMAKE_SOURCE_DIR}/scripts/with-private-home.sh ${home}
              $<TARGET_FILE:${target}>)
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
+  get_target_property(label ${target} QUARNEL_TEST_LABEL)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS ${label})
 endfunction()

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the service simulator (unless a
-# service already listens) and then the application.
+# Installs what is missing, builds the application and the simulator (nothing
+# else), starts the simulator (unless a service already listens) and then the
+# application.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+QUARNEL_TARGETS="quarnel-orlix quarneld-sim" "$root/scripts/build.sh"
 build="${QUARNEL_BUILD_DIR:-$root/build}"
 
 app="$build/src/app/quarnel-orlix"

@@ -89,6 +89,43 @@ private Q_SLOTS:
         QVERIFY(!RunOnBoot::isEnabled());
     }
 
+    // Launch at startup names the installed path when the running file is the
+    // installed one; a build folder's executable names itself.
+    void launchPathOfInstalledAndBuiltExecutables_data() {
+        QTest::addColumn<QString>("installed");  // what is at the installed path
+        QTest::addColumn<bool>("namesInstalled");
+        QTest::newRow("running the installed file") << "running file" << true;
+        QTest::newRow("installed path links to the running file") << "link to running" << true;
+        QTest::newRow("another installation is there") << "other file" << false;
+        QTest::newRow("nothing installed") << "nothing" << false;
+        QTest::newRow("a link left by a removed version") << "dangling link" << false;
+    }
+
+    void launchPathOfInstalledAndBuiltExecutables() {
+        QFETCH(QString, installed);
+        QFETCH(bool, namesInstalled);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString running = dir.filePath("versions/1.0/quarnel-orlix");
+        QVERIFY(QDir().mkpath(dir.filePath("versions/1.0")) && QDir().mkpath(dir.filePath("bin")));
+        QFile runningFile(running);
+        QVERIFY(runningFile.open(QIODevice::WriteOnly));
+        runningFile.close();
+        QString installedPath = dir.filePath("bin/quarnel-orlix");
+        if (installed == "running file") installedPath = running;
+        else if (installed == "link to running") QVERIFY(QFile::link(running, installedPath));
+        else if (installed == "dangling link") QVERIFY(QFile::link(dir.filePath("versions/0.9/quarnel-orlix"), installedPath));
+        else if (installed == "other file") {
+            QFile other(installedPath);
+            QVERIFY(other.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(RunOnBoot::launchPath(running, installedPath), namesInstalled ? installedPath : running);
+    }
+
+    void launchPathWithoutAnInstalledPlace() {
+        QCOMPARE(RunOnBoot::launchPath("/home/me/build/quarnel-orlix", QString()), QString("/home/me/build/quarnel-orlix"));
+    }
+
     void pathWithShellCharactersIsEscaped() {
         RunOnBoot::initWith("Quarnel Orlix", "/tmp/a\"b$c`d\\e/app");
         QCOMPARE(RunOnBoot::command(), QString("\"/tmp/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e/app\""));

@@ -1,5 +1,6 @@
 #include "runtime/desktop/run_on_boot.h"
 
+#include "config/build_settings.h"
 #include "config/config.h"
 #include "runtime/logger.h"
 
@@ -21,7 +22,14 @@ QString RunOnBoot::appName_;
 QString RunOnBoot::executablePath_;
 
 void RunOnBoot::init() {
-    initWith(QString::fromStdString(Config::productName()), QCoreApplication::applicationFilePath());
+    initWith(QString::fromStdString(Config::productName()),
+             launchPath(QCoreApplication::applicationFilePath(), QString::fromUtf8(build::kInstalledExecutable)));
+}
+
+QString RunOnBoot::launchPath(const QString& running, const QString& installed) {
+    if (installed.isEmpty()) return running;
+    const QString target = QFileInfo(installed).canonicalFilePath();  // empty when not installed
+    return !target.isEmpty() && target == QFileInfo(running).canonicalFilePath() ? installed : running;
 }
 
 void RunOnBoot::initWith(const QString& appName, const QString& executablePath) {

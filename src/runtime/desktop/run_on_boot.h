@@ -16,7 +16,8 @@ public:
         using std::runtime_error::runtime_error;
     };
 
-    // Reads the application name and the executable path.
+    // Reads the application name and the executable path: the installed
+    // path when the running executable is the installed one.
     static void init();
     // For tests: use these instead of the running executable's.
     static void initWith(const QString& appName, const QString& executablePath);
@@ -26,6 +27,11 @@ public:
     // Enabling overwrites any entry of the same name; disabling removes the
     // entry only when it names this executable. Failures throw Error.
     static void setEnabled(bool value);
+
+    // The path to start at log-on: `installed` when it is the running file
+    // (also through a link, as when an installed version is a link to a
+    // versioned folder that an update replaces), else the running path.
+    static QString launchPath(const QString& running, const QString& installed);
 
     static QString appName();
     static QString executablePath();
