@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth libnotify-bin
   g++-mingw-w64-x86-64 wine64
   clang libclang-rt-14-dev
+  dpkg-dev desktop-file-utils appstream lintian
 )
 
 missing=()
