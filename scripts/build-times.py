@@ -22,9 +22,16 @@ def read_log(build):
         for line in log:
             if line.startswith("#"):
                 continue
-            start, end, _mtime, output, _hash = line.rstrip("\n").split("\t")
-            steps[output] = (int(start), int(end))  # a later run replaces an earlier one
-    return steps
+            start, end, _mtime, output, command = line.rstrip("\n").split("\t")
+            steps[output] = (int(start), int(end), command)  # a later run replaces an earlier one
+    # A step with several outputs is logged once per output: count it once.
+    seen = set()
+    for output in sorted(steps):
+        if steps[output] in seen:
+            del steps[output]
+        else:
+            seen.add(steps[output])
+    return {o: (s, e) for o, (s, e, _c) in steps.items()}
 
 
 def needed_outputs(build, targets):
