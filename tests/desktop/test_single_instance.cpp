@@ -32,7 +32,8 @@ namespace {
 // Waits for a result from another thread while this one serves the socket.
 template <typename T>
 T waitServing(std::future<T>& future, int timeoutMs = 10000) {
-    QTest::qWaitFor([&] { return future.wait_for(0ms) == std::future_status::ready; }, timeoutMs);
+    // On a time-out, get() below waits on: the test's own time-out ends it.
+    (void)QTest::qWaitFor([&] { return future.wait_for(0ms) == std::future_status::ready; }, timeoutMs);
     return future.get();
 }
 

@@ -45,7 +45,8 @@ AlertBar::AlertBar(QWidget* window) : QWidget(window) {
     auto* row = new QHBoxLayout(actions_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    const QNTextStyle linkStyle{.fontSize = 14, .color = colors::accent, .underline = false};
+    const QNTextStyle linkStyle{
+        .fontSize = 14, .weight = {}, .color = colors::accent, .letterSpacing = {}, .underline = false};
 
     action_ = new QNButton(QString(), QNButtonType::link, actions_);
     action_->setObjectName(QStringLiteral("alertAction"));

@@ -120,7 +120,8 @@ SettingsContent::SettingsContent(QWidget* parent) : QWidget(parent) {
     changePort_->setObjectName(QStringLiteral("changePort"));
     changePort_->setAccessibleName(QStringLiteral("Change port"));
     changePort_->setButtonHeight(25);
-    changePort_->setTextStyle(QNTextStyle{.fontSize = 12});
+    changePort_->setTextStyle(
+        QNTextStyle{.fontSize = 12, .weight = {}, .color = {}, .letterSpacing = {}, .underline = {}});
     column->addWidget(changePort_, 0, Qt::AlignLeft);
     column->addWidget(Spacing::vertical(20));
 

@@ -113,7 +113,7 @@ OutlinePicture OutlinePaths::render(const QRectF& wanted, double scale) const {
     // The rasterizer's scratch blocks would otherwise stay with the drawing
     // thread's heap after every zoom.
     returnFreeHeapPages();
-    return {std::move(image), area, scale};
+    return {std::move(image), area, scale, {}, {}};
 }
 
 }  // namespace quarnel

@@ -139,7 +139,8 @@ QNTopbar::QNTopbar(bool hidden, QWidget* parent) : QWidget(parent), hidden_(hidd
 
     plan_ = new QNButton(QString(), QNButtonType::link, [this] { Q_EMIT planTapped(); }, this);
     plan_->setObjectName(QStringLiteral("planLabel"));
-    plan_->setTextStyle(QNTextStyle{.fontSize = 14, .weight = QFont::Bold, .color = Qt::white, .underline = false});
+    plan_->setTextStyle(QNTextStyle{
+        .fontSize = 14, .weight = QFont::Bold, .color = Qt::white, .letterSpacing = {}, .underline = false});
     plan_->setButtonHeight(32);
     // Names and plans come from the account platform, of any length: the
     // buttons give way (elided, whole text as tooltip) before the window widens.
@@ -150,7 +151,8 @@ QNTopbar::QNTopbar(bool hidden, QWidget* parent) : QWidget(parent), hidden_(hidd
     account_->setObjectName(QStringLiteral("accountButton"));
     account_->setBorder(QPen(QColor(255, 255, 255, 150), 1));
     account_->setButtonHeight(36);
-    account_->setTextStyle(QNTextStyle{.fontSize = 15, .weight = QFont::Bold, .color = Qt::white});
+    account_->setTextStyle(QNTextStyle{
+        .fontSize = 15, .weight = QFont::Bold, .color = Qt::white, .letterSpacing = {}, .underline = {}});
     account_->setTrailingIcon(QNIconGlyph::person);
     account_->setShrinkable(true);
     row->addWidget(account_, 0, Qt::AlignVCenter);

@@ -184,7 +184,7 @@ private slots:
         // Narrower than the long text: it has to give way.
         QWidget window;
         window.setFixedWidth(420);
-        auto* column = new QVBoxLayout(&window);
+        new QVBoxLayout(&window);
         const Shown shown = place(&window, text);
         QVERIFY2(shown.widget, "the place shows no widget");
         window.show();

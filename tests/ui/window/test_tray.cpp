@@ -148,13 +148,13 @@ private Q_SLOTS:
             << lost << I::disconnected << "Error: Lost connection to quarneld service (maybe it crashed)." << "Connect"
             << false;
         QTest::newRow("signed out")
-            << TrayFacts{.route = AppRoute::signin, .auth = AuthStatus::loggedOut} << I::disconnected
+            << TrayFacts{.route = AppRoute::signin, .preBootError = {}, .auth = AuthStatus::loggedOut} << I::disconnected
             << "Sign in to connect" << "Connect" << false;
         QTest::newRow("must upgrade")
-            << TrayFacts{.route = AppRoute::signin, .auth = AuthStatus::mustUpgrade} << I::disconnected
+            << TrayFacts{.route = AppRoute::signin, .preBootError = {}, .auth = AuthStatus::mustUpgrade} << I::disconnected
             << "New version available" << "Connect" << false;
         QTest::newRow("signed in, not booted to a screen yet")
-            << TrayFacts{.route = AppRoute::loading, .auth = AuthStatus::loggedIn} << I::disconnected << "Loading..."
+            << TrayFacts{.route = AppRoute::loading, .preBootError = {}, .auth = AuthStatus::loggedIn} << I::disconnected << "Loading..."
             << "Connect" << false;
         QTest::newRow("disconnected") << signedIn(S::ROUTE_INACTIVE) << I::disconnected << "Status: Disconnected"
                                       << "Connect" << true;
@@ -197,7 +197,7 @@ private Q_SLOTS:
         const auto none = std::optional<QString>();
         const int show = int(InstanceCommand::show), quit = int(InstanceCommand::quit),
                   connect = int(InstanceCommand::connect), disconnect = int(InstanceCommand::disconnect);
-        const TrayFacts signedOut{.route = AppRoute::signin, .auth = AuthStatus::loggedOut};
+        const TrayFacts signedOut{.route = AppRoute::signin, .preBootError = {}, .auth = AuthStatus::loggedOut};
         QTest::newRow("show while booting") << show << TrayFacts{} << none;
         QTest::newRow("quit while booting") << quit << TrayFacts{} << none;
         QTest::newRow("quit while connected") << quit << signedIn(S::ROUTE_ACTIVE) << none;
