@@ -22,7 +22,7 @@ Outcome feedAll(const std::vector<QString>& chunks, qsizetype cap) {
     LineSplitter s(cap);
     Outcome out;
     for (const QString& c : chunks) {
-        s.feed(c, [&](const QString& l) { out.lines << l; }, [&] { ++out.overlong; });
+        s.feed(c, [&](const QString& l) { out.lines << l; }, [&](bool) { ++out.overlong; });
         if (s.pending().size() > cap || s.pending().capacity() > cap) std::abort();
     }
     out.pending = s.pending();

@@ -14,7 +14,7 @@ namespace {
 const char* kCommands =
     "drop, restart, stop, answer[-always] <procedure> <json>, "
     "error[-always] <procedure> <class> <code> [message], clear [procedure], event <json>, "
-    "lose-route, signout, latency <ms>, commit <id>, preboot <text>|-, latest <version>, status, help";
+    "lose-route, signout, latency <ms>, hang [procedure], unhang, commit <id>, preboot <text>|-, latest <version>, status, help";
 
 // Splits off the first `n` blank-separated words; the rest stays whole.
 QStringList words(const QString& line, int n) {
@@ -123,6 +123,14 @@ QString SimConsole::execute(const QString& line) {
         const int ms = rest.toInt(&isInt);
         if (!isInt || ms < 0) return QStringLiteral("ERR usage: latency <ms>");
         service_->setLatency(ms);
+        return ok;
+    }
+    if (cmd == "hang") {
+        service_->hang(rest);
+        return ok;
+    }
+    if (cmd == "unhang") {
+        service_->unhang();
         return ok;
     }
     if (cmd == "commit") {

@@ -50,6 +50,10 @@ Commands on standard input (one per line):
                              reconnect is on, otherwise it goes away
   signout                    end the signed-in session (as if it expired)
   latency <ms>               extra delay before every answer
+  hang [procedure]           take requests and never answer them: every one,
+                             or those of <procedure>
+  unhang                     answer again (requests taken meanwhile stay
+                             unanswered)
   commit <id>                report another commit identifier
   preboot <text> | preboot - set or clear the reported pre-boot error
   latest <version>           report another latest version
@@ -125,6 +129,8 @@ std::optional<SimOptions> parseOptions(const QStringList& arguments) {
         {"latest-version", "Report this latest version (e.g. 99.0.0 for a newer one).", "version"},
         {"signed-in", "Start with this scenario account signed in.", "email"},
         {"latency-ms", "Extra delay before every answer (default 0).", "ms"},
+        {"hang", "Take requests and never answer them: those of PROCEDURE, or every one with '*'. Repeatable.",
+         "procedure"},
         {"fail", "Fail every call of a procedure: PROCEDURE=CLASS:CODE[:MESSAGE], e.g. "
                  "do_route_start=sdk:1031:Tunnel refused or get_platform_user_info=platform:ERR_NETWORK. Repeatable.",
          "failure"},
@@ -169,6 +175,7 @@ std::optional<SimOptions> parseOptions(const QStringList& arguments) {
     if (p.isSet("preboot-error")) o.prebootError = p.value("preboot-error");
     if (p.isSet("latest-version")) o.latestVersion = p.value("latest-version");
     if (p.isSet("signed-in")) o.signedIn = p.value("signed-in");
+    o.hang = p.values("hang");
     o.quiet = p.isSet("quiet");
     o.quitOnEof = p.isSet("quit-on-eof");
     if (!readInt(p, "latency-ms", 0, &o.latencyMs) || !readInt(p, "drop-after", 1, &o.dropAfter) ||

@@ -31,6 +31,9 @@ struct SimOptions {
     std::optional<QString> latestVersion;
     std::optional<QString> signedIn;  // e-mail of an account signed in at start
     int latencyMs = 0;
+    // Requests taken and never answered: every one ("*"), or those of the
+    // procedures named.
+    QStringList hang;
     int chunkBytes = 0;
     int chunkPauseMs = 2;
     int dropAfter = 0;       // drop the link once after this many requests (0: never)

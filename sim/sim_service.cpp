@@ -175,6 +175,10 @@ void SimService::onLine(const QString& line) {
     Q_EMIT notice(QStringLiteral("REQ ") + (procedure.isEmpty() ? QStringLiteral("?") : procedure));
     log('I', QStringLiteral("request %1 %2").arg(procedure, qs(masked(body).dump())));
 
+    if (options_.hang.contains(QStringLiteral("*")) || options_.hang.contains(procedure)) {
+        log('W', QStringLiteral("hanging: %1 stays unanswered").arg(procedure));
+        return;
+    }
     const quint64 generation = generation_;
     if (options_.latencyMs > 0)
         QTimer::singleShot(options_.latencyMs, this,

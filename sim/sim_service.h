@@ -43,6 +43,9 @@ public:
     QString loseRoute();
     void signOut();
     void setLatency(int ms) { options_.latencyMs = ms; }
+    // Never answers the requests of `procedure` from now on (empty: every request).
+    void hang(const QString& procedure) { options_.hang.append(procedure.isEmpty() ? QStringLiteral("*") : procedure); }
+    void unhang() { options_.hang.clear(); }
     void setCommit(const QString& commit) {
         options_.commit = commit;
         options_.omitCommit = false;

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <sys/socket.h>
@@ -266,6 +267,98 @@ void roundTrips() {
     print("roundtrip_raw_over_client_ratio", median(clientRatios));
 }
 
+// Resident memory of this process, in MiB.
+double residentMiB() {
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return 0;
+    long pages = 0, resident = 0;
+    const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
+    std::fclose(statm);
+    return read == 2 ? double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// A service that floods the client with route events at full speed: the
+// longest time the UI thread's event loop went without turning while they
+// arrive, how far resident memory grew meanwhile, and a get_route round trip
+// right after the service wrote its last event and once all were handled,
+// next to the usual one.
+void flood() {
+    const int events = 100000;
+    const QByteArray routeData =
+        R"({"route":{"id":3,"pu1":"10.0.0.1","pu2":"10.0.0.2","ps1":"10.0.0.3","ps2":"10.0.0.4","pr":"10.0.0.5","status":"ROUTE_ACTIVE","service":null}})";
+    QByteArray wire;
+    for (int i = 0; i < events; ++i)
+        wire += TestPeer::wire(
+            QStringLiteral(R"({"reqId":"ev-%1","type":"event","data":{"type":"UserRouteStatus","routeId":3,"status":"%2"}})")
+                .arg(i, 8, 10, QLatin1Char('0'))
+                .arg(i % 2 ? QStringLiteral("ROUTE_ACTIVE") : QStringLiteral("RECONNECTING")));
+
+    QTemporaryDir dir(quarnel::test::scratchRoot() + "/bench-XXXXXX");
+    const std::string base = (dir.path() + "/quarneld").toStdString();
+    TestPeer peer(base);
+    RPCClient client;
+    awaitTask(client.start(std::make_unique<RPCTransportWindows>(base)));
+    peer.acceptClient();
+    int received = 0;
+    QObject::connect(&client, &RPCClient::userRouteStatusEvent, [&](const UserRouteEventArgs&) { ++received; });
+    CannedResponse canned(routeData);
+    const auto roundTrip = [&] {
+        const auto t0 = Clock::now();
+        const auto route = awaitTask(client.getRoute(3));
+        if (!route || route->id != 3) std::abort();
+        return ms(Clock::now() - t0);
+    };
+
+    // The usual round trip, before the flood.
+    peer.startRawResponder([&](const QString& req) { return canned.answer(req); });
+    std::vector<double> usual;
+    for (int i = 0; i < 50; ++i) usual.push_back(roundTrip());
+    peer.stopResponder();
+
+    // Sampled on a thread of its own: a stalled UI thread samples nothing.
+    const double residentBefore = residentMiB();
+    std::atomic<double> residentMost{residentBefore};
+    std::atomic<bool> sampling{true}, written{false};
+    std::thread sampler([&] {
+        while (sampling) {
+            residentMost = std::max(residentMost.load(), residentMiB());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    double afterWritten = 0, afterHandled = 0;
+    const auto t0 = Clock::now();
+    double writtenAt = 0, handledAt = 0;
+    const double stall = longestStallMs([&] {
+        std::thread writer([&] {
+            peer.sendRaw(wire);
+            written = true;
+        });
+        while (!written) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        writer.join();
+        writtenAt = ms(Clock::now() - t0);
+        // The service's next writes are answers: nothing else writes now.
+        peer.startRawResponder([&](const QString& req) { return canned.answer(req); });
+        afterWritten = roundTrip();
+        while (received < events) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        handledAt = ms(Clock::now() - t0);
+        afterHandled = roundTrip();
+    });
+    sampling = false;
+    sampler.join();
+    peer.stopResponder();
+    awaitTask(client.stop());
+
+    print("flood_events", events);
+    print("flood_written_ms", writtenAt);
+    print("flood_handled_ms", handledAt);
+    print("flood_ui_longest_stall_ms", stall);
+    print("flood_resident_growth_mib", residentMost.load() - residentBefore);
+    print("flood_get_route_usual_ms", median(usual));
+    print("flood_get_route_after_written_ms", afterWritten);
+    print("flood_get_route_after_handled_ms", afterHandled);
+    print("flood_get_route_after_written_over_usual_ratio", afterWritten / median(usual));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -275,7 +368,12 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     figures = ::fdopen(::dup(1), "w");
     if (FILE* null = std::fopen("/dev/null", "w")) ::dup2(::fileno(null), 1);
-    largeResponse();
-    roundTrips();
+    // --flood: only the flood figures.
+    const bool floodOnly = app.arguments().contains(QStringLiteral("--flood"));
+    if (!floodOnly) {
+        largeResponse();
+        roundTrips();
+    }
+    flood();
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "runtime/desktop/single_instance.h"
 #include "runtime/font_config_warm_up.h"
 #include "runtime/heap_release.h"
+#include "runtime/log_output.h"
 #include "runtime/logger.h"
 #include "ui/window/app_start.h"
 #include "ui/window/instance_commands.h"
@@ -119,10 +120,17 @@ int main(int argc, char* argv[]) {
     auto instance = std::make_unique<SingleInstance>();
     switch (instance->claim()) {
     case SingleInstance::Claim::secondary: return sendCommand(InstanceCommand::show);
-    case SingleInstance::Claim::failed:
-        // Better a second start beside the first than none.
-        logger().e(QStringLiteral("Cannot claim the single instance: ") + instance->errorString());
+    case SingleInstance::Claim::unguarded:
+        // Better a start without the channel than none.
+        logger().e(QStringLiteral("Cannot guard against a second instance, and commands from the command line will "
+                                  "not reach this one: ") +
+                   instance->errorString());
         break;
+    case SingleInstance::Claim::failed:
+        // Another instance runs: a second link beside its link would take the service from it.
+        std::fprintf(stderr, "Quarnel Orlix is already running, but cannot be reached: %s\n",
+                     instance->errorString().toLocal8Bit().constData());
+        return 1;
     case SingleInstance::Claim::primary: break;
     }
 
@@ -135,6 +143,7 @@ int main(int argc, char* argv[]) {
     // Closing the channel removes its socket file: the next start need not
     // take it for a crashed instance's.
     instance.reset();
+    flushLogs();  // written off this thread: out before the process ends
     std::fflush(stdout);
     // The close sequence has stopped the link; skip static destruction of the
     // state objects, which would outlive the application object.

@@ -1,5 +1,8 @@
 #include "client/rpc_client.h"
 
+#include "client/call_deadlines.h"
+#include "client/rpc_deadline_error.h"
+
 #include "config/config.h"
 #include "errors/general_error.h"
 #include "errors/quarnel_api_exception.h"
@@ -7,7 +10,10 @@
 #include "errors/quarnel_service_error.h"
 #include "protocol/json_log_writer.h"
 #include "runtime/logger.h"
+#include "runtime/one_shot.h"
 #include "runtime/rpc_transport_errors.h"
+
+#include <QTimer>
 
 #include <array>
 #include <exception>
@@ -22,10 +28,14 @@ namespace {
 
 const QString kSparkle = QString::fromUtf8("\u2728 [RPCClient] ");
 
-// Request bodies: neither the password nor the second-factor code is logged.
-constexpr std::array<std::string_view, 2> kRequestSecrets = {"password", "mfaResponse"};
-// Sign-in answers: the marker in "value" stands where a token would be.
-constexpr std::array<std::string_view, 1> kSigninAnswerSecrets = {"value"};
+// Secrets and what stands for a sign-in in progress: with a session's
+// identifier or its identity-page address, someone reading the log could
+// finish that sign-in. Masked in every request and answer.
+constexpr std::array<std::string_view, 6> kSessionSecrets = {"password",     "mfaResponse", "mfaId",
+                                                             "ssoSessionId", "sessionID",   "redirectUri"};
+// Sign-in answers also: the marker in "value" stands where a token would be.
+constexpr std::array<std::string_view, 7> kSigninAnswerSecrets = {
+    "password", "mfaResponse", "mfaId", "ssoSessionId", "sessionID", "redirectUri", "value"};
 
 // The log text of a message's JSON (secrets masked, then cut to the budget)
 // and, when cut, a note of the whole message's length.
@@ -33,6 +43,36 @@ QString logText(const JsonLogWriter& writer, const std::function<std::size_t()>&
     std::string text = writer.text();
     if (writer.cut()) text += "\u2026 (cut; the message has " + std::to_string(wholeBytes()) + " bytes)";
     return QString::fromStdString(text);
+}
+
+// Completes `first` with the call's answer or failure, whenever that comes.
+QCoro::Task<void> forwardAnswer(QCoro::Task<ReceivedEnvelope> call, OneShot<ReceivedEnvelope> first) {
+    try {
+        first.complete(co_await std::move(call));
+    } catch (...) {
+        first.fail(std::current_exception());
+    }
+}
+
+// The call's answer, or RPCDeadlineError once `limit` has passed without
+// one. The call itself stays with its channel: an answer that still comes
+// completes nothing, and the link's end releases it otherwise.
+QCoro::Task<ReceivedEnvelope> withinDeadline(QCoro::Task<ReceivedEnvelope> call, std::string wire,
+                                             std::chrono::milliseconds limit) {
+    OneShot<ReceivedEnvelope> first;
+    {
+        auto running = forwardAnswer(std::move(call), first);  // goes on by itself
+    }
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [first, wire, limit]() mutable {
+        logger().e(QString::fromUtf8("RPCClient: %1 had no answer within %2 ms, giving up")
+                       .arg(QString::fromStdString(wire))
+                       .arg(limit.count()));
+        first.fail(std::make_exception_ptr(RPCDeadlineError(wire, limit)));
+    });
+    if (!first.settled()) timer.start(limit);
+    co_return co_await first;
 }
 
 bool answersWithSigninResult(RPCProcedureName procedure) {
@@ -124,7 +164,7 @@ std::optional<UserRouteEventArgs> RPCClient::readRouteEvent(const Json& event) {
 }
 
 void RPCClient::handleEvent(const Json& data) {
-    JsonLogWriter text(kLogTextBytes, {}, kLogMask);
+    JsonLogWriter text(kLogTextBytes, kSessionSecrets, kLogMask);
     text.value(data);
     // The whole length is not known without writing it all out.
     logger().d(QString::fromUtf8("Received real-time event: ") + QString::fromStdString(text.text()) +
@@ -151,7 +191,7 @@ QCoro::Task<std::unique_ptr<IProcedureResponse>> RPCClient::_makeRPCRequest(cons
     const RPCProcedureName procedure = request.name();
     const char* wire = toWire(procedure);
     Json body = request.toJson();
-    JsonLogWriter requestText(kLogTextBytes, kRequestSecrets, kLogMask);
+    JsonLogWriter requestText(kLogTextBytes, kSessionSecrets, kLogMask);
     requestText.value(body);
     logger().d(kSparkle + QString::fromUtf8("invokeMethod<String>(") + QString::fromLatin1(wire) +
                QString::fromUtf8(", { \"json_data\": ") + logText(requestText, [&] { return dumpCompact(body).size(); }) +
@@ -160,14 +200,19 @@ QCoro::Task<std::unique_ptr<IProcedureResponse>> RPCClient::_makeRPCRequest(cons
     if (!channelMethod_) throw RPCLinkClosedError();
     // The answer comes read, off this thread: it is neither written out nor
     // parsed again here.
-    ReceivedEnvelope answer = co_await channelMethod_->invoke(wire, std::move(body));
+    const CallDeadlines::Limit limit = CallDeadlines::of(procedure);
+    ReceivedEnvelope answer;
+    if (limit)
+        answer = co_await withinDeadline(channelMethod_->invoke(wire, std::move(body)), wire, *limit);
+    else
+        answer = co_await channelMethod_->invoke(wire, std::move(body));
     if (!answer.response) throw GeneralError(QString::fromUtf8("RPCClient: jsonResponse is null"));
     const RPCResponseWrapper& response = *answer.response;
 
     // The log line shows the result text {"data":…,"errorClass":…} as far as it fits.
     JsonLogWriter resultText(kLogTextBytes,
                              answersWithSigninResult(procedure) ? std::span<const std::string_view>(kSigninAnswerSecrets)
-                                                                : std::span<const std::string_view>(),
+                                                                : std::span<const std::string_view>(kSessionSecrets),
                              kLogMask);
     resultText.raw("{\"data\":").value(response.data);
     if (response.errorClass) resultText.raw(",\"errorClass\":\"").raw(toWire(*response.errorClass)).raw("\"");

@@ -1,6 +1,8 @@
 #include "runtime/line_splitter.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 namespace quarnel {
 
@@ -9,11 +11,17 @@ LineSplitter::LineSplitter(qsizetype maxLineUnits) : maxLineUnits_(std::max<qsiz
 bool LineSplitter::take(QStringView piece) {
     const qsizetype needed = pending_.size() + piece.size();
     if (needed > maxLineUnits_) return false;
-    if (needed > pending_.capacity()) {
-        // Grow as QString would, but never beyond the cap.
-        pending_.reserve(std::min(std::max(needed, 2 * pending_.capacity()), maxLineUnits_));
+    try {
+        if (needed > pending_.capacity()) {
+            // Grow as QString would, but never beyond the cap.
+            pending_.reserve(std::min(std::max(needed, 2 * pending_.capacity()), maxLineUnits_));
+        }
+        pending_.append(piece);
+    } catch (const std::bad_alloc&) {
+        // A line the process cannot hold is refused like one over the cap.
+        outOfMemory_ = true;
+        return false;
     }
-    pending_.append(piece);
     return true;
 }
 
@@ -33,7 +41,8 @@ void LineSplitter::feed(QStringView chunk, const LineHandler& onLine, const Over
         if (take(chunk.sliced(start, end - start))) return;
         pending_ = QString();  // let the memory go at once
         skipping_ = true;
-        if (onOverlong) onOverlong();
+        const bool outOfMemory = std::exchange(outOfMemory_, false);
+        if (onOverlong) onOverlong(outOfMemory);
     };
 
     const char16_t* p = chunk.utf16();

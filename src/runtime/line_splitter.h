@@ -12,15 +12,17 @@ namespace quarnel {
 //
 // A line longer than the cap is not delivered: once it passes the cap its
 // text is let go and the rest of it, up to its line end, is skipped, so the
-// held text never grows past the cap.
+// held text never grows past the cap. A line that cannot be held at all
+// (allocation fails) is skipped the same way.
 class LineSplitter {
 public:
     // 64 Mi UTF-16 code units, i.e. 128 MiB on the wire.
     static constexpr qsizetype kDefaultMaxLineUnits = qsizetype(64) * 1024 * 1024;
 
     using LineHandler = std::function<void(const QString& line)>;
-    // Called once for each over-long line, when it passes the cap.
-    using OverlongHandler = std::function<void()>;
+    // Called once for each over-long line, when it passes the cap, or when
+    // the memory to hold it could not be had (`outOfMemory`).
+    using OverlongHandler = std::function<void(bool outOfMemory)>;
 
     explicit LineSplitter(qsizetype maxLineUnits = kDefaultMaxLineUnits);
 
@@ -41,6 +43,7 @@ private:
     QString pending_;
     bool afterCR_ = false;   // the last chunk ended in CR: a leading LF is part of that line end
     bool skipping_ = false;  // inside an over-long line
+    bool outOfMemory_ = false;
 };
 
 }  // namespace quarnel

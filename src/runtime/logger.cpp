@@ -1,5 +1,7 @@
 #include "runtime/logger.h"
 
+#include "runtime/log_output.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,19 +51,8 @@ std::string Logger::formatLine(LogLevel level, std::string_view message, bool co
 
 void Logger::write(LogLevel level, std::string_view message) {
     if (!MyFilter::shouldLog(level)) return;
-    const std::string line = formatLine(level, message, colour_);
-    const char* p = line.data();
-    size_t left = line.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            std::fprintf(stderr, "log write failed: %s\n", std::strerror(errno));
-            return;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    // Written off this thread: a reader of the log that stalls holds up nobody.
+    LogOutput::forFd(fd_).put(formatLine(level, message, colour_));
 }
 
 void Logger::log(LogLevel level, std::string_view message) { write(level, message); }

@@ -1,47 +1,88 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace quarnel {
 
 // The only thing the I/O threads and the owning thread share: an ordered
-// queue of messages.
+// queue of messages. A producer may wait for room (pushBounded), so that a
+// consumer that falls behind slows the producer down instead of letting the
+// queue grow.
 template <typename T>
 class MessageQueue {
 public:
     // Returns true when the queue was empty before, so the producer knows the
-    // consumer must be woken.
-    bool push(T value) {
+    // consumer must be woken. Never waits: for messages that must get through.
+    bool push(T value, std::size_t weight = 0) {
         std::lock_guard lock(mutex_);
-        const bool wasEmpty = items_.empty();
-        items_.push_back(std::move(value));
-        cond_.notify_one();
-        return wasEmpty;
+        return add(std::move(value), weight);
+    }
+
+    // Waits while the queue holds `maxCount` messages or `maxWeight` of
+    // weight (an empty queue takes any message), then pushes. Returns nothing
+    // when the queue was closed meanwhile (the message is dropped), else
+    // whether the queue was empty before.
+    std::optional<bool> pushBounded(T value, std::size_t weight, std::size_t maxCount, std::size_t maxWeight) {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] {
+            return closed_ || items_.empty() || (items_.size() < maxCount && weight_ + weight <= maxWeight);
+        });
+        if (closed_) return std::nullopt;
+        return add(std::move(value), weight);
+    }
+
+    // Wakes every producer waiting for room; later bounded pushes are dropped.
+    void close() {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        room_.notify_all();
     }
 
     T pop() {
         std::unique_lock lock(mutex_);
         cond_.wait(lock, [this] { return !items_.empty(); });
-        T value = std::move(items_.front());
-        items_.pop_front();
-        return value;
+        return take();
     }
 
     std::optional<T> tryPop() {
         std::lock_guard lock(mutex_);
         if (items_.empty()) return std::nullopt;
-        T value = std::move(items_.front());
-        items_.pop_front();
-        return value;
+        return take();
+    }
+
+    std::size_t size() const {
+        std::lock_guard lock(mutex_);
+        return items_.size();
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable cond_;
-    std::deque<T> items_;
+    bool add(T value, std::size_t weight) {
+        const bool wasEmpty = items_.empty();
+        items_.emplace_back(std::move(value), weight);
+        weight_ += weight;
+        cond_.notify_one();
+        return wasEmpty;
+    }
+
+    T take() {
+        auto [value, weight] = std::move(items_.front());
+        items_.pop_front();
+        weight_ -= weight;
+        room_.notify_all();
+        return std::move(value);
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable cond_;  // something to take
+    std::condition_variable room_;  // room for a bounded push
+    std::deque<std::pair<T, std::size_t>> items_;
+    std::size_t weight_ = 0;
+    bool closed_ = false;
 };
 
 }  // namespace quarnel

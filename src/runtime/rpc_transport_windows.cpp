@@ -5,11 +5,13 @@
 #include "runtime/message_queue.h"
 #include "runtime/utf16_decoder.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <new>
 #include <typeinfo>
 
 namespace quarnel {
@@ -50,10 +52,25 @@ namespace {
 
 constexpr std::size_t kReadSize = 1024;
 
+void wake(RPCTransportWindows* owner) { QMetaObject::invokeMethod(owner, "drainEvents", Qt::QueuedConnection); }
+
 // Posts one event to the owner; the owner drains its queue when woken, so one
 // wake-up may carry many messages.
 void post(RPCTransportWindows* owner, PipeThread& t, ThreadEvent event) {
-    if (t.outbox.push(std::move(event))) QMetaObject::invokeMethod(owner, "drainEvents", Qt::QueuedConnection);
+    if (t.outbox.push(std::move(event))) wake(owner);
+}
+
+// Posts one received message, waiting while the owner has too many waiting
+// already: the reader then reads nothing more, and a service that sends
+// faster than the owner can take waits on its full pipe. False when the
+// owner gave up on the link meanwhile.
+bool postReceived(RPCTransportWindows* owner, PipeThread& t, std::any message, std::size_t bytes) {
+    const std::optional<bool> wasEmpty =
+        t.outbox.pushBounded({ThreadEvent::Recv, 0, std::move(message)}, bytes, RPCTransportWindows::kMaxQueuedMessages,
+                             RPCTransportWindows::kMaxQueuedBytes);
+    if (!wasEmpty) return false;
+    if (*wasEmpty) wake(owner);
+    return true;
 }
 
 // Marks the thread finished when its body returns, however it returns.
@@ -122,22 +139,27 @@ void RPCTransportWindows::spawnPipeThreadRead() {
                                                    maxUnits = maxLineUnits_](PipeThread& t) {
         Utf16LeDecoder decoder;
         LineSplitter splitter(maxUnits);
+        bool abandoned = false;  // the owner closed the queue: stop reading
         const auto onLine = [&](const QString& line) {
+            if (abandoned) return;
             // An exception must not end this thread, and with it the process:
             // the line is dropped, naming none of its text.
             try {
                 // The notes sent so far, before the line they may concern.
                 while (std::optional<ThreadCommand> command = t.inbox.tryPop())
                     if (reader && command->kind == ThreadCommand::Note) reader->take(std::move(command->note));
-                post(this, t, {ThreadEvent::Recv, 0, reader ? reader->read(line) : std::any(line)});
+                const std::size_t bytes = std::size_t(line.size()) * sizeof(char16_t);
+                if (!postReceived(this, t, reader ? reader->read(line) : std::any(line), bytes)) abandoned = true;
             } catch (const std::exception& e) {
                 logError(threadLogger(), std::string("RPCTransportWindows: the line reader failed on a line (") +
                                              typeid(e).name() + ")");
             }
         };
-        const auto onOverlong = [maxUnits] {
-            logError(threadLogger(), "RPCTransportWindows: skipping a received line longer than " +
-                                         std::to_string(maxUnits) + " UTF-16 code units");
+        const auto onOverlong = [maxUnits](bool outOfMemory) {
+            logError(threadLogger(), outOfMemory ? std::string("RPCTransportWindows: skipping a received line too large "
+                                                               "to hold (out of memory)")
+                                                 : "RPCTransportWindows: skipping a received line longer than " +
+                                                       std::to_string(maxUnits) + " UTF-16 code units");
         };
         char buffer[kReadSize];
         for (;;) {
@@ -149,7 +171,18 @@ void RPCTransportWindows::spawnPipeThreadRead() {
                 post(this, t, {ThreadEvent::Stop, 0, {}});
                 return;
             }
-            splitter.feed(decoder.decode(buffer, got), onLine, onOverlong);
+            // Out of memory here loses at most the text of this chunk; the
+            // line it belonged to then fails to read and is refused.
+            try {
+                splitter.feed(decoder.decode(buffer, got), onLine, onOverlong);
+            } catch (const std::bad_alloc&) {
+                logError(threadLogger(), "RPCTransportWindows: dropping received text (out of memory)");
+            }
+            if (abandoned) {
+                logDebug(threadLogger(), "pipeRX stopped reading: the link is being closed");
+                post(this, t, {ThreadEvent::Stop, 0, {}});
+                return;
+            }
         }
     });
 }
@@ -250,19 +283,33 @@ void RPCTransportWindows::onDisconnectFromServer(QObject* receiver, DisconnectHa
 
 void RPCTransportWindows::drainEvents() {
     // Each thread's events in their order; a wake-up may find its queue
-    // already drained by an earlier one.
+    // already drained by an earlier one. The reader's messages are handled
+    // for one budget per turn: then the event loop gets its turn (paint,
+    // input, timers) and the rest waits for the next one. The writer's few
+    // events are handled every turn.
     QPointer<RPCTransportWindows> self(this);
+    QElapsedTimer turn;
+    turn.start();
+    bool more = false;
     for (int which : {0, 1}) {
         for (;;) {
             PipeThread* t = threads_[which].get();
             if (!t) break;
+            if (which == 0 && std::chrono::nanoseconds(turn.nsecsElapsed()) >= kDrainBudget) {
+                more = t->outbox.size() > 0;
+                break;
+            }
             std::optional<ThreadEvent> event = t->outbox.tryPop();
             if (!event) break;
             handleEvent(which, std::move(*event));
             if (!self) return;  // a handler destroyed the transport
         }
     }
+    // The reader wakes the owner only when its queue was empty.
+    if (more && threads_[0]) wake(this);
 }
+
+std::size_t RPCTransportWindows::queuedMessages() const { return threads_[0] ? threads_[0]->outbox.size() : 0; }
 
 void RPCTransportWindows::handleEvent(int which, ThreadEvent event) {
     switch (event.kind) {
@@ -370,6 +417,7 @@ void RPCTransportWindows::_cancelAllBlockingIO() {
 void RPCTransportWindows::shutDownThreads() {
     for (auto& t : threads_) {
         if (!t) continue;
+        t->outbox.close();  // a reader waiting for room gives up
         t->inbox.push({ThreadCommand::Quit, {}, {}, {}});
         // A cancel can land between two blocking calls and cancel nothing
         // (Windows); repeat it until the thread is gone.

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
@@ -38,6 +39,18 @@ public:
     void tellLineReader(std::any note) override;
     void onReceive(QObject* receiver, ReceiveHandler handler) override;
     void onDisconnectFromServer(QObject* receiver, DisconnectHandler handler) override;
+
+    // Received messages waiting for the owning thread, at most: past either
+    // bound the reader stops reading until the owner has caught up (a
+    // single larger message still passes alone).
+    static constexpr std::size_t kMaxQueuedMessages = 512;
+    static constexpr std::size_t kMaxQueuedBytes = std::size_t(4) * 1024 * 1024;  // of line text
+    // How long the owning thread handles received messages in one turn of
+    // its event loop before it lets other events in.
+    static constexpr std::chrono::milliseconds kDrainBudget{5};
+
+    // Received messages waiting for the owning thread now.
+    std::size_t queuedMessages() const;
 
     // Received lines longer than this many UTF-16 code units are skipped
     // (LineSplitter::kDefaultMaxLineUnits unless set). Set before start().

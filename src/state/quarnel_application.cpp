@@ -3,6 +3,7 @@
 #include "client/rpc_client.h"
 #include "runtime/logger.h"
 #include "runtime/rpc_transport.h"
+#include "client/rpc_deadline_error.h"
 #include "state/app_router_provider.h"
 #include "state/auth_provider.h"
 #include "state/detach.h"
@@ -51,6 +52,8 @@ QCoro::Task<void> QuarnelApplication::boot(AppShell* element) {
             // After a restart the user asked for: the screen they were on.
             router.navigateTo(router.takeReturnRoute().value_or(AppRoute::veiledAccess));
             signedIn = true;
+        } catch (const RPCDeadlineError&) {
+            throw;  // a silent service says nothing about the user
         } catch (const std::exception& e) {
             logger().e(e.what());
         }
@@ -60,6 +63,11 @@ QCoro::Task<void> QuarnelApplication::boot(AppShell* element) {
         }
         global.finishServiceRestart();
         Q_EMIT booted();
+        co_return;
+    } catch (const RPCDeadlineError& e) {
+        // The service took the call and stays silent: as good as lost.
+        logger().e(std::string("Boot: ") + e.what());
+        setAppCrash();
         co_return;
     } catch (const std::exception& e) {
         failure = e.what();

@@ -1,12 +1,15 @@
 #include "test_rpc_client.h"
 
+#include "client/call_deadlines.h"
 #include "client/rpc_client.h"
+#include "client/rpc_deadline_error.h"
 #include "config/config.h"
 #include "errors/exceptions.h"
 #include "runtime/rpc_transport_windows.h"
 #include "support/await_task.h"
 #include "support/test_peer.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -166,6 +169,8 @@ QString failureOf(QCoro::Task<T> task) {
         return QStringLiteral("RPCLinkClosedError");
     } catch (const RPCTransportConnectError&) {
         return QStringLiteral("RPCTransportConnectError");
+    } catch (const RPCDeadlineError&) {
+        return QStringLiteral("RPCDeadlineError");
     } catch (const QuarnelAPIException& e) {
         return QStringLiteral("QuarnelAPIException ") + e.toString();
     } catch (const QuarnelSDKException& e) {
@@ -310,21 +315,54 @@ void TestRPCClient::errorResponsesRaiseTheirTypes() {
     QCOMPARE(awaitTask(s.client.getServiceInfo()).ciCommitSHA, QStringLiteral("abc123"));
 }
 
+// A service that takes a call and stays silent: the call fails at its
+// deadline; the link is not given up and answers the next call.
+void TestRPCClient::callsPastTheirDeadlineFailAndTheLinkGoesOn() {
+    using namespace std::chrono_literals;
+    Service s;
+    QVERIFY(s.start([](const Json& request) -> std::optional<Reply> {
+        const std::string name = request["procedure"].get<std::string>();
+        if (name == "get_route") return std::nullopt;
+        return Reply{cannedData(name), {}};
+    }));
+    QSignalSpy lost(&s.client, &RPCClient::linkLost);
+    CallDeadlines::set(RPCProcedureName::get_route, 200ms);
+    LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(failureOf(s.client.getRoute(1)), QStringLiteral("RPCDeadlineError"));
+    const qint64 waited = clock.elapsed();
+    CallDeadlines::resetAll();
+    QVERIFY2(waited >= 200 && waited < 5000, qPrintable(QString::number(waited)));
+    QCOMPARE(log.count("[E]  RPCClient: get_route had no answer within 200 ms, giving up"), 1);
+    QCOMPARE(awaitTask(s.client.getServiceInfo()).ciCommitSHA, QStringLiteral("abc123"));
+    QCOMPARE(lost.count(), 0);
+    // Every call has a deadline, but a single sign-on poll, which waits on the user.
+    QCOMPARE(CallDeadlines::of(RPCProcedureName::do_platform_user_sso_get_token), std::nullopt);
+    QVERIFY(CallDeadlines::of(RPCProcedureName::get_service_info).has_value());
+}
+
 void TestRPCClient::secretsNeverReachTheLog() {
     Service s;
     QVERIFY(s.start());
     LogCapture log;
     awaitTask(s.client.userSignin("ann@example.org", "hunter2"));
-    awaitTask(s.client.userResponseMFA("m1", "654321"));
+    awaitTask(s.client.userResponseMFA("mfa-challenge-1", "654321"));
+    awaitTask(s.client.userSSOLogin("ann@example.org"));
+    awaitTask(s.client.userSSOGetToken("sso-session-1"));
     const QString text = log.text();
-    for (const char* secret : {"hunter2", "654321", "session-marker"}) QVERIFY2(!text.contains(secret), secret);
+    for (const char* secret : {"hunter2", "654321", "session-marker", "mfa-challenge-1", "sso-session-1", "id.example/s1"})
+        QVERIFY2(!text.contains(secret), secret);
     QCOMPARE(log.count(QString::fromUtf8("[D]  \u2728 [RPCClient] invokeMethod<String>(do_platform_user_login, "
                                          "{ \"json_data\": {\"email\":\"ann@example.org\",\"password\":\"******\"} })")),
              1);
     QCOMPARE(log.count(QString::fromUtf8("[D]  \u2728 [RPCClient] invokeMethod<String>(do_platform_user_response_mfa, "
-                                         "{ \"json_data\": {\"mfaId\":\"m1\",\"mfaType\":\"totp\",\"mfaResponse\":\"******\"} })")),
+                                         "{ \"json_data\": {\"mfaId\":\"******\",\"mfaType\":\"totp\",\"mfaResponse\":\"******\"} })")),
              1);
     QCOMPARE(log.count(QString::fromUtf8("[D]  \u2728 [RPCClient] do_platform_user_login ==> {\"data\":{\"value\":\"******\"}}")), 1);
+    QCOMPARE(log.count(QString::fromUtf8("[D]  \u2728 [RPCClient] do_platform_user_sso_login ==> {\"data\":{\"ssoSessionId\":"
+                                         "\"******\",\"type\":\"oidc\",\"redirectUri\":\"******\"}}")),
+             1);
     // Other answers are logged as received.
     awaitTask(s.client.getRoute(4));
     QCOMPARE(log.count(QString::fromUtf8("[D]  \u2728 [RPCClient] get_route ==> {\"data\":{\"route\":null}}")), 1);

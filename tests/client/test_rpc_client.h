@@ -11,6 +11,7 @@ private Q_SLOTS:
     void responsesAreParsed();
     void errorResponsesRaiseTheirTypes_data();
     void errorResponsesRaiseTheirTypes();
+    void callsPastTheirDeadlineFailAndTheLinkGoesOn();
     void secretsNeverReachTheLog();
     void largeMessagesAreLoggedCutAfterMasking();
     void routeEventsArePublishedToSubscribersInOrder();

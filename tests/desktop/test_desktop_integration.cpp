@@ -1,6 +1,8 @@
 #include "runtime/desktop/open_url_in_browser.h"
 #include "runtime/desktop/push_notification.h"
 #include "runtime/desktop/run_on_boot.h"
+#include "runtime/desktop/termination_signals.h"
+#include "runtime/log_output.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cerrno>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,12 +38,14 @@ public:
     explicit OutputCapture(int fd) : out_(dup(1)), err_(dup(2)) {
         fflush(stdout);
         fflush(stderr);
+        flushLogs();  // the log is written off this thread
         dup2(fd, 1);
         dup2(fd, 2);
     }
     ~OutputCapture() {
         fflush(stdout);
         fflush(stderr);
+        flushLogs();
         dup2(out_, 1);
         dup2(err_, 2);
         close(out_);
@@ -283,6 +288,20 @@ private Q_SLOTS:
         if (opened) QCOMPARE(recorder.opened.first().toString(QUrl::FullyEncoded).toLower(), QUrl(url).toString(QUrl::FullyEncoded).toLower());
         for (const char* scheme : {"https", "http", "mailto", "file", "ms-settings", "javascript"})
             QDesktopServices::unsetUrlHandler(scheme);
+    }
+
+    // With the termination handlers in place, a write to a reader that went
+    // away (a closed standard output) fails with EPIPE instead of ending the
+    // process with SIGPIPE.
+    void aClosedReaderIsAFailedWriteNotTheEnd() {
+        TerminationSignals::install();
+        int fds[2];
+        QCOMPARE(::pipe(fds), 0);
+        ::close(fds[0]);
+        errno = 0;
+        QCOMPARE(::write(fds[1], "x", 1), ssize_t(-1));
+        QCOMPARE(errno, EPIPE);
+        ::close(fds[1]);
     }
 };
 

@@ -273,11 +273,31 @@ private Q_SLOTS:
         const QString open = dir_->filePath(QStringLiteral("open"));
         QVERIFY(QDir().mkdir(open));
         QVERIFY(::chmod(QFile::encodeName(open).constData(), 0777) == 0);
-        SingleInstance instance(open + QStringLiteral("/instance"));
-        QCOMPARE(instance.claim(), SingleInstance::Claim::failed);
+        const QString guard = dir_->filePath(QStringLiteral("guard.lock"));
+        SingleInstance instance(open + QStringLiteral("/instance"), guard);
+        // It runs without the channel, holding the guard.
+        QCOMPARE(instance.claim(), SingleInstance::Claim::unguarded);
         QVERIFY2(instance.errorString().contains(QStringLiteral("writable by other users")),
                  qPrintable(instance.errorString()));
         QVERIFY(!instance.isListening());
+        QVERIFY(!QFileInfo::exists(open + QStringLiteral("/instance")));
+        // A later start cannot reach it either, but finds the guard taken.
+        SingleInstance later(open + QStringLiteral("/instance"), guard);
+        QCOMPARE(later.claim(), SingleInstance::Claim::failed);
+        QVERIFY2(later.errorString().contains(QStringLiteral("writable by other users")), qPrintable(later.errorString()));
+    }
+
+    // The instance that holds the channel holds the guard too: a start whose
+    // channel folder another user took does not run beside it.
+    void aStartThatCannotUseTheChannelDoesNotRunBesideTheInstance() {
+        const QString guard = dir_->filePath(QStringLiteral("guard.lock"));
+        SingleInstance first(path_, guard);
+        QCOMPARE(first.claim(), SingleInstance::Claim::primary);
+        const QString open = dir_->filePath(QStringLiteral("open"));
+        QVERIFY(QDir().mkdir(open));
+        QVERIFY(::chmod(QFile::encodeName(open).constData(), 0777) == 0);
+        SingleInstance second(open + QStringLiteral("/instance"), guard);
+        QCOMPARE(second.claim(), SingleInstance::Claim::failed);
     }
 
     void defaultPathIsInThePrivateRuntimeFolder_data() {

@@ -4,11 +4,22 @@
 // folder, so they find each other as two starts of one user do.
 #include "support/sim_process.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using quarnel::test::SimProcess;
 
@@ -16,18 +27,86 @@ namespace {
 
 const QStringList kSignedIn{QStringLiteral("--signed-in"), QStringLiteral("alice@quarnel.example")};
 
-QProcessEnvironment appEnvironment() {
+// Another local user: what the tests play a stranger with (they run as root).
+constexpr uid_t kStranger = 65534;
+
+QProcessEnvironment appEnvironment(const QString& runtimeDir = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!runtimeDir.isEmpty()) env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     return env;
+}
+
+// A listener on the instance socket that is not the application: a child
+// process that listens (as `uid` from listen() on), takes one connection,
+// counts the request bytes that arrive, and answers with `reply`.
+class FakeInstance {
+public:
+    FakeInstance(const QString& path, uid_t uid, const QByteArray& reply) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        const QByteArray name = QFile::encodeName(path);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ::_exit(101);
+            if (uid != ::getuid() && ::setresuid(uid, uid, uid) != 0) ::_exit(102);
+            if (::listen(fd, 4) != 0) ::_exit(103);
+            [[maybe_unused]] const ssize_t w = ::write(ready[1], "r", 1);
+            pollfd waiting{fd, POLLIN, 0};
+            if (::poll(&waiting, 1, 8000) <= 0) ::_exit(0);  // nobody connected: nothing written
+            const int peer = ::accept(fd, nullptr, nullptr);
+            int got = 0;
+            pollfd reading{peer, POLLIN, 0};
+            char buffer[256];
+            while (::poll(&reading, 1, 1000) > 0) {
+                const ssize_t n = ::read(peer, buffer, sizeof buffer);
+                if (n <= 0) break;
+                got += int(n);
+                if (std::memchr(buffer, '\n', size_t(n))) break;
+            }
+            [[maybe_unused]] const ssize_t sent = ::send(peer, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+            ::usleep(200 * 1000);
+            ::_exit(std::min(got, 100));
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ready_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~FakeInstance() { requestBytes(); }
+    bool ready() const { return ready_; }
+    // The request bytes it received (waits for it to end); -1 when it failed.
+    int requestBytes() {
+        if (pid_ <= 0) return -1;
+        int status = 0;
+        const pid_t ended = ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) <= 100 ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// Whether `text` holds anything a terminal would not print as text.
+bool hasControlCharacters(const QString& text) {
+    for (const QChar c : text)
+        if ((c.unicode() < 0x20 && c != u'\n') || (c.unicode() >= 0x7f && c.unicode() < 0xa0)) return true;
+    return false;
 }
 
 // A start of the application that keeps running; its output is collected
 // while the test waits.
 class App {
 public:
-    bool start(const QStringList& args = {}) {
-        proc_.setProcessEnvironment(appEnvironment());
+    bool start(const QStringList& args = {}, const QString& runtimeDir = {}) {
+        proc_.setProcessEnvironment(appEnvironment(runtimeDir));
         proc_.setProcessChannelMode(QProcess::MergedChannels);
         proc_.start(qEnvironmentVariable("QUARNEL_APP"), args);
         return proc_.waitForStarted(5000);
@@ -61,9 +140,9 @@ struct Run {
     int exitCode = -1;
     QString output;
 };
-Run runApp(const QStringList& args) {
+Run runApp(const QStringList& args, const QString& runtimeDir = {}) {
     App app;
-    if (!app.start(args) || !app.waitForExit(20000)) return {-1, app.output() + QStringLiteral("<did not end>")};
+    if (!app.start(args, runtimeDir) || !app.waitForExit(20000)) return {-1, app.output() + QStringLiteral("<did not end>")};
     return {app.process().exitStatus() == QProcess::NormalExit ? app.process().exitCode() : -2, app.output().trimmed()};
 }
 
@@ -261,6 +340,82 @@ private Q_SLOTS:
         QVERIFY(startBooted(next));
         QCOMPARE(runApp({QStringLiteral("--show")}).output, QStringLiteral("window shown"));
         quitAndCheck(next);
+    }
+
+    // The command line trusts only the user: a folder another user owns or
+    // may write to, a listener running as another user, and a reply that is
+    // not plain text or too long. The command exits 1, prints only text, and
+    // where it cannot trust the listener writes nothing to it.
+    void commandsTrustOnlyTheUser_data() {
+        QTest::addColumn<QString>("folderCase");  // owner, open or private
+        QTest::addColumn<bool>("strangerListens");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("requestWritten");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("folder of another user") << "owner" << false << QByteArray("OK connecting\n") << false
+                                                << "belongs to uid 65534";
+        QTest::newRow("folder mode 0777") << "open" << false << QByteArray("OK connecting\n") << false
+                                          << "writable by other users (mode 0777)";
+        QTest::newRow("listener of another user") << "private" << true << QByteArray("OK connecting\n") << false
+                                                  << "runs as uid 65534";
+        QTest::newRow("reply with control characters")
+            << "private" << false << QByteArray("OK \x1b]0;owned\x07\x1b[2Jconnecting\n") << true << "not understood";
+        QTest::newRow("reply over 1 KiB") << "private" << false << "OK " + QByteArray(2000, 'a') + "\n" << true
+                                          << "too long";
+    }
+    void commandsTrustOnlyTheUser() {
+        QFETCH(QString, folderCase);
+        QFETCH(bool, strangerListens);
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, requestWritten);
+        QFETCH(QString, says);
+        QTemporaryDir dir(qEnvironmentVariable("XDG_RUNTIME_DIR", QDir::tempPath()) + QStringLiteral("/cmd-XXXXXX"));
+        QVERIFY(dir.isValid());
+        const QByteArray folder = QFile::encodeName(dir.path());
+        QCOMPARE(::chmod(folder.constData(), 0700), 0);
+        FakeInstance listener(dir.filePath(QStringLiteral("quarnel-orlix.instance")), strangerListens ? kStranger : ::getuid(),
+                              reply);
+        QVERIFY(listener.ready());
+        if (folderCase == "owner") QCOMPARE(::chown(folder.constData(), kStranger, kStranger), 0);
+        if (folderCase == "open") QCOMPARE(::chmod(folder.constData(), 0777), 0);
+
+        const Run run = runApp({QStringLiteral("--connect")}, dir.path());
+        ::chown(folder.constData(), ::getuid(), ::getgid());  // so the folder can go
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(!hasControlCharacters(run.output), qPrintable(run.output.toUtf8().toPercentEncoding(" :")));
+        QVERIFY2(run.output.contains(says), qPrintable(run.output));
+        QVERIFY2(!run.output.contains(QStringLiteral("aaaaaaaa")), "the long reply was printed");
+        const int received = listener.requestBytes();
+        QVERIFY(received >= 0);
+        QCOMPARE(received > 0, requestWritten);
+    }
+
+    // Another user took the channel's folder first: the application still
+    // starts (and says why it cannot guard against a second start), a
+    // second start does not open a second link beside it, and commands say
+    // why they cannot reach it.
+    void squattedFolderStillStartsOneInstance() {
+        QVERIFY2(startSim(kSignedIn), qPrintable(sim_->startError()));
+        QTemporaryDir dir(qEnvironmentVariable("XDG_RUNTIME_DIR", QDir::tempPath()) + QStringLiteral("/sq-XXXXXX"));
+        const QByteArray folder = QFile::encodeName(dir.path());
+        QCOMPARE(::chown(folder.constData(), kStranger, kStranger), 0);
+        QCOMPARE(::chmod(folder.constData(), 0777), 0);
+
+        App first;
+        const qsizetype from = sim_->lineCount();
+        QVERIFY(first.start({}, dir.path()));
+        QVERIFY(sim_->waitForLine(QStringLiteral("REQ get_latest_version"), from, 15000));
+        QVERIFY2(first.waitForOutput(QStringLiteral("Cannot guard against a second instance")), qPrintable(first.output()));
+
+        const Run second = runApp({}, dir.path());
+        QCOMPARE(second.exitCode, 1);
+        QVERIFY2(second.output.contains(QStringLiteral("already running, but cannot be reached")), qPrintable(second.output));
+        const Run command = runApp({QStringLiteral("--quit")}, dir.path());
+        QCOMPARE(command.exitCode, 1);
+        QVERIFY2(command.output.contains(QStringLiteral("belongs to uid 65534")), qPrintable(command.output));
+        QCOMPARE(sim_->count(QStringLiteral("LINK UP"), from), 1);
+        QCOMPARE(first.process().state(), QProcess::Running);
+        ::chown(folder.constData(), ::getuid(), ::getgid());
     }
 
     // "Connect when the application starts": one route start after the boot

@@ -30,6 +30,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -436,6 +437,32 @@ private slots:
                  t().error.error_message(t().error.lost_connection_to_quarneld_service_maybe_it_crashed_p));
         shot("loading_lost_connection");
         QTRY_COMPARE_WITH_TIMEOUT(route(), AppRoute::veiledAccess, 10000);
+    }
+
+    // A service that takes the link and answers nothing: the boot's first
+    // call passes its deadline, which counts as a lost link (its text, and
+    // a new boot 5 s later); once the service answers again the boot ends
+    // where it did before.
+    void hungServiceFailsOverToLostConnectionAndRecovers() {
+        QTRY_COMPARE(route(), AppRoute::veiledAccess);
+        QCOMPARE(sim->command("hang").left(2), QStringLiteral("OK"));
+        const int from = sim->lineCount();
+        QCOMPARE(sim->command("drop").left(2), QStringLiteral("OK"));
+        // The reboot after the drop asks, and hears nothing.
+        QVERIFY(sim->waitForLine("REQ get_service_info", from, 10000));
+        const qsizetype asked = sim->indexOf("REQ get_service_info", from);
+        QElapsedTimer clock;
+        clock.start();
+        auto* loading = window->findChild<LoadingScreen*>();
+        QTRY_VERIFY(loading && loading->isVisible());
+        // Given up at the deadline, the next boot asks again after the pause.
+        QVERIFY(sim->waitForLine("REQ get_service_info", asked + 1, 25000));
+        const qint64 waited = clock.elapsed();
+        QVERIFY2(waited >= 10000 && waited < 20000, qPrintable(QString::number(waited)));
+        QCOMPARE(loading->errorText(),
+                 t().error.error_message(t().error.lost_connection_to_quarneld_service_maybe_it_crashed_p));
+        QCOMPARE(sim->command("unhang").left(2), QStringLiteral("OK"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), AppRoute::veiledAccess, 25000);
     }
 
     void closingTheWindowStopsRoutesThenTheLinkThenExits() {

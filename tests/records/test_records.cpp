@@ -1,5 +1,7 @@
 #include "test_records.h"
 
+#include "runtime/log_output.h"
+
 #include "errors/general_error.h"
 #include "records/platform_signin_response.h"
 #include "records/quarnel_node.h"
@@ -40,10 +42,12 @@ QByteArray captureStdout(F&& body) {
     QTemporaryFile file;
     if (!file.open()) qFatal("temp file");
     fflush(stdout);
+    quarnel::flushLogs();  // the log is written off this thread
     const int saved = ::dup(1);
     ::dup2(file.handle(), 1);
     body();
     fflush(stdout);
+    quarnel::flushLogs();
     ::dup2(saved, 1);
     ::close(saved);
     file.seek(0);

@@ -7,13 +7,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 using namespace quarnel;
 
 namespace {
+
+// The size of the process's address space now, from /proc/self/statm.
+rlim_t mappedBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    return rlim_t(statm.readAll().split(' ').value(0).toULongLong()) * rlim_t(::sysconf(_SC_PAGESIZE));
+}
 
 QByteArray utf16le(const QString& s) {
     QByteArray b;
@@ -90,7 +100,7 @@ private Q_SLOTS:
         QStringList got;
         int told = 0;
         for (const QString& c : chunks) {
-            splitter.feed(c, [&](const QString& line) { got << line; }, [&] { ++told; });
+            splitter.feed(c, [&](const QString& line) { got << line; }, [&](bool) { ++told; });
             QVERIFY(splitter.pending().capacity() <= 4);
         }
         QCOMPARE(got, lines);
@@ -107,7 +117,7 @@ private Q_SLOTS:
         int told = 0;
         qsizetype mostHeld = 0;
         auto feed = [&](QStringView text) {
-            splitter.feed(text, [&](const QString& line) { got << line; }, [&] { ++told; });
+            splitter.feed(text, [&](const QString& line) { got << line; }, [&](bool) { ++told; });
             mostHeld = std::max(mostHeld, splitter.pending().capacity());
         };
         for (int i = 0; i < 64; ++i) feed(chunk);
@@ -121,6 +131,38 @@ private Q_SLOTS:
         QCOMPARE(got, QStringList{"next"});
         QCOMPARE(told, 1);
         QVERIFY(mostHeld <= splitter.maxLineUnits());
+    }
+
+    // A line the process cannot hold (allocation fails long before the cap)
+    // is skipped like an over-long one and the next line comes through. Run
+    // in a child whose address space is capped, so only it runs short.
+    void splitterSkipsALineItCannotHold() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("sanitizers reserve more address space than the cap allows");
+#else
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // Room for what is mapped now plus 48 MiB: a line of 64 MiB cannot be held.
+            rlimit limit{};
+            ::getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = mappedBytes() + 48 * 1024 * 1024;
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(10);
+            LineSplitter splitter;
+            const QString chunk(512, u'x');
+            QStringList got;
+            int tooLarge = 0, overCap = 0;
+            const auto line = [&](const QString& l) { got << l; };
+            const auto skipped = [&](bool outOfMemory) { ++(outOfMemory ? tooLarge : overCap); };
+            for (int i = 0; i < 64 * 1024 * 2 && !splitter.skipping(); ++i) splitter.feed(chunk, line, skipped);
+            splitter.feed(u"tail\r\nnext\r\n", line, skipped);
+            ::_exit(tooLarge == 1 && overCap == 0 && got == QStringList{"next"} ? 0 : 11);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+#endif
     }
 
     void decoderIsExactAtEveryChunkBoundary() {

@@ -7,7 +7,12 @@
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
+#include <QDeadlineTimer>
+#include <QTimer>
+
 #include <any>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -491,6 +496,77 @@ private Q_SLOTS:
             QCOMPARE(threadCount(), threadsBefore + 2);
         }
         QCOMPARE(threadCount(), threadsBefore);
+    }
+
+    // A service that writes faster than the owning thread takes its lines:
+    // the queue stops at its bound and the service waits on its full pipe;
+    // once the owner turns again every line arrives, in order.
+    void floodWaitsForTheOwnerAndLosesNothing() {
+        Link link;
+        TestPeer peer(link.base);
+        QVERIFY(link.start(peer));
+        const int count = 40000;  // about 1 MB: more than the socket holds
+        QByteArray wire;
+        for (int i = 0; i < count; ++i) wire += TestPeer::wire(QStringLiteral("line %1").arg(i));
+        std::atomic<bool> written{false};
+        std::thread writer([&] {
+            peer.sendRaw(wire);
+            written = true;
+        });
+        // The owner is busy: no event is handled for a while.
+        QDeadlineTimer busy(400);
+        while (!busy.hasExpired() && link.transport.queuedMessages() < RPCTransportWindows::kMaxQueuedMessages)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QCOMPARE(link.transport.queuedMessages(), RPCTransportWindows::kMaxQueuedMessages);
+        QVERIFY(!written);  // the rest waits with the service
+        QTRY_VERIFY_WITH_TIMEOUT(written.load(), 20000);
+        writer.join();
+        QTRY_COMPARE_WITH_TIMEOUT(link.lines.size(), qsizetype(count), 20000);
+        for (int i = 0; i < count; i += 997) QCOMPARE(link.lines[i], QStringLiteral("line %1").arg(i));
+        QCOMPARE(link.lines.last(), QStringLiteral("line %1").arg(count - 1));
+    }
+
+    // Lines that take long to handle are handled a budget at a time: other
+    // events (a timer here; paint and input in the application) run between.
+    void slowHandlersLetTheEventLoopTurn() {
+        Link link;
+        TestPeer peer(link.base);
+        QVERIFY(link.start(peer));
+        int handled = 0;
+        int handledWhenTimerRan = -1;
+        QObject owner;
+        link.transport.onReceive(&owner, [&](const std::any&) {
+            if (++handled == 1) QTimer::singleShot(0, &owner, [&] { handledWhenTimerRan = handled; });
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        });
+        const int count = 400;  // 200 ms of handling, 40 budgets
+        QByteArray wire;
+        for (int i = 0; i < count; ++i) wire += TestPeer::wire(QStringLiteral("slow %1").arg(i));
+        QVERIFY(peer.sendRaw(wire));
+        QTRY_COMPARE_WITH_TIMEOUT(handled, count, 10000);
+        QVERIFY(handledWhenTimerRan > 0);
+        QVERIFY2(handledWhenTimerRan < count / 2, qPrintable(QString::number(handledWhenTimerRan)));
+    }
+
+    // Stopping while the reader waits for room on a full queue ends the
+    // link at once; the lines still queued are not delivered.
+    void stopWhileTheQueueIsFullEndsTheLink() {
+        Link link;
+        TestPeer peer(link.base);
+        QVERIFY(link.start(peer));
+        QByteArray wire;
+        for (int i = 0; i < 5000; ++i) wire += TestPeer::wire(QStringLiteral("line %1").arg(i));
+        std::thread writer([&] { peer.sendRaw(wire); });
+        QDeadlineTimer busy(2000);
+        while (!busy.hasExpired() && link.transport.queuedMessages() < RPCTransportWindows::kMaxQueuedMessages)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QCOMPARE(link.transport.queuedMessages(), RPCTransportWindows::kMaxQueuedMessages);
+        quarnel::test::awaitTask(link.transport.stop());
+        QCOMPARE(link.transport.state(), RPCTransportWindows::State::Stopped);
+        QCOMPARE(link.disconnects, 1);
+        QCOMPARE(link.lines.size(), qsizetype(0));
+        writer.join();  // its write failed once the client closed its end
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "client/rpc_client.h"
 #include "config/config.h"
+#include "runtime/log_output.h"
 #include "i18n/locale_settings.h"
 #include "state/app_router_provider.h"
 #include "state/auth_provider.h"
@@ -65,6 +66,7 @@ class CapturedLog {
 public:
     CapturedLog() {
         std::fflush(stdout);
+        quarnel::flushLogs();  // the log is written off this thread
         saved_ = ::dup(1);
         file_ = std::tmpfile();
         ::dup2(::fileno(file_), 1);
@@ -83,6 +85,7 @@ private:
     void restore() {
         if (saved_ < 0) return;
         std::fflush(stdout);
+        quarnel::flushLogs();
         ::dup2(saved_, 1);
         ::close(saved_);
         saved_ = -1;

@@ -1,5 +1,7 @@
 #include "support/test_peer.h"
 
+#include "runtime/log_output.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -227,6 +229,7 @@ LogCapture::LogCapture() {
     if (fd < 0) throw std::runtime_error("mkstemp failed");
     path_ = tmpl;
     ::fflush(stdout);
+    quarnel::flushLogs();  // lines logged before go where they were meant to
     savedFd_ = ::dup(1);
     ::dup2(fd, 1);
     ::close(fd);
@@ -234,6 +237,7 @@ LogCapture::LogCapture() {
 
 LogCapture::~LogCapture() {
     ::fflush(stdout);
+    quarnel::flushLogs();
     ::dup2(savedFd_, 1);
     ::close(savedFd_);
     QFile file(QString::fromStdString(path_));
@@ -246,6 +250,7 @@ LogCapture::~LogCapture() {
 
 QString LogCapture::text() const {
     ::fflush(stdout);
+    quarnel::flushLogs();
     QFile file(QString::fromStdString(path_));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(file.readAll());

@@ -1,5 +1,6 @@
 #include "runtime/desktop/instance_command.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -27,10 +28,23 @@ std::optional<InstanceCommand> parseInstanceCommand(QByteArrayView line) {
     return std::nullopt;
 }
 
+InstanceRequest readInstanceRequest(QByteArrayView received, qsizetype maxBytes) {
+    const qsizetype end = received.first(std::min(received.size(), maxBytes)).indexOf('\n');
+    if (end < 0) return {received.size() >= maxBytes ? InstanceRequest::tooLong : InstanceRequest::incomplete, {}};
+    const std::optional<InstanceCommand> command = parseInstanceCommand(received.first(end));
+    return {command ? InstanceRequest::known : InstanceRequest::unknown, command};
+}
+
+namespace {
+// What a terminal shows as text: no control characters (escape sequences
+// start with one), no invisible formatting, no lone surrogate halves.
+bool printable(QChar c) { return c.isPrint() || c == u' '; }
+}  // namespace
+
 QByteArray encodeInstanceReply(const InstanceReply& reply) {
     QString text = reply.text;
     for (QChar& c : text)
-        if (c == u'\n' || c == u'\r') c = u' ';
+        if (!printable(c) && !c.isSurrogate()) c = u' ';
     QByteArray line = (reply.ok ? QByteArrayLiteral("OK ") : QByteArrayLiteral("ERR ")) + text.toUtf8();
     if (line.size() > kMaxInstanceReplyBytes - 1) {
         qsizetype cut = kMaxInstanceReplyBytes - 1;
@@ -43,6 +57,18 @@ QByteArray encodeInstanceReply(const InstanceReply& reply) {
 
 std::optional<InstanceReply> decodeInstanceReply(QByteArrayView line) {
     if (line.endsWith('\r')) line.chop(1);
+    // The reply is printed on the user's terminal: text only.
+    const QString text = QString::fromUtf8(line);
+    if (text.toUtf8() != line) return std::nullopt;  // not UTF-8
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            if (!QChar::isPrint(QChar::surrogateToUcs4(c, text.at(i + 1)))) return std::nullopt;
+            ++i;
+        } else if (!printable(c)) {
+            return std::nullopt;
+        }
+    }
     if (line == "OK" || line == "ERR") return InstanceReply{line == "OK", {}};
     if (line.startsWith("OK ")) return InstanceReply{true, QString::fromUtf8(line.sliced(3))};
     if (line.startsWith("ERR ")) return InstanceReply{false, QString::fromUtf8(line.sliced(4))};

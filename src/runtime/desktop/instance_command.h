@@ -27,13 +27,28 @@ QByteArray instanceCommandName(InstanceCommand command);
 // Anything but one of the four words, exactly, is refused.
 std::optional<InstanceCommand> parseInstanceCommand(QByteArrayView line);
 
+// What the bytes a peer sent so far ask for. Only the first line counts;
+// `maxBytes` bounds it, line feed included.
+struct InstanceRequest {
+    enum Status {
+        incomplete,  // no line feed yet, and room for one
+        tooLong,     // no line feed within maxBytes
+        unknown,     // a line that is not a command
+        known,       // one of the commands: `command` holds it
+    } status = incomplete;
+    std::optional<InstanceCommand> command;
+};
+InstanceRequest readInstanceRequest(QByteArrayView received, qsizetype maxBytes);
+
 // Longest reply line, line feed included; longer texts are cut.
 inline constexpr qsizetype kMaxInstanceReplyBytes = 1024;
 
-// "OK text\n" / "ERR text\n": line breaks in the text become blanks, and the
-// line is cut to kMaxInstanceReplyBytes on a character boundary.
+// "OK text\n" / "ERR text\n": line breaks and other characters a terminal
+// does not print become blanks, and the line is cut to kMaxInstanceReplyBytes
+// on a character boundary.
 QByteArray encodeInstanceReply(const InstanceReply& reply);
-// Reads a reply line (without its line feed); nullopt when it is neither form.
+// Reads a reply line (without its line feed); nullopt when it is neither
+// form, or holds anything but printable UTF-8 text.
 std::optional<InstanceReply> decodeInstanceReply(QByteArrayView line);
 
 }  // namespace quarnel

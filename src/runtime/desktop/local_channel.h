@@ -47,11 +47,27 @@ signals:
     void peerArrived(LocalChannelPeer* peer);
 };
 
-// True when something accepts on `path` within `timeoutMs`.
-bool localChannelAnswers(const QString& path, int timeoutMs);
+// Whether the folder that holds `path` is the user's alone: a real folder
+// (no symbolic link) owned by the user that nobody else may write to. Any
+// other local user could otherwise put their own socket there first. A
+// missing folder passes (nobody listens in it). Windows: always true.
+bool localChannelFolderIsPrivate(const QString& path, QString* why);
+
+// Whether an instance listens on `path`, asked within `timeoutMs`.
+struct LocalProbe {
+    enum Status {
+        answers,  // a process of this user accepted
+        nobody,   // nothing listens there (no file, or connection refused)
+        unknown,  // neither can be told (full backlog, time-out, a stranger): `error` says why
+    } status = unknown;
+    QString error;
+};
+LocalProbe probeLocalChannel(const QString& path, int timeoutMs);
 
 // The client side, blocking (no event loop needed): connects to `path`,
 // writes `request` and reads up to the first line feed within `timeoutMs`.
+// Nothing is written unless the folder is private and the process that
+// accepted runs as this user.
 struct LocalExchange {
     enum Status {
         answered,    // `line` holds the reply line without its line feed

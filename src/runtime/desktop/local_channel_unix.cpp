@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -37,12 +38,21 @@ bool socketAddress(const QString& path, sockaddr_un* address, QString* error) {
     return true;
 }
 
-// The folder is private already; this also turns away a process of another
-// user that was handed a descriptor to it.
-bool sameUser(int fd) {
+// The uid of the process at the other end, or none.
+std::optional<uid_t> peerUid(int fd) {
     ucred credentials{};
     socklen_t size = sizeof credentials;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == ::geteuid();
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return std::nullopt;
+    return credentials.uid;
+}
+
+// The folder is private already; this also turns away a process of another
+// user that was handed a descriptor to it.
+bool sameUser(int fd) { return peerUid(fd) == ::geteuid(); }
+
+QString folderOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 class UnixPeer final : public LocalChannelPeer {
@@ -162,7 +172,9 @@ private:
     QSocketNotifier accepting_;
 };
 
-// A connected, blocking socket, or -1 with `result` saying why not.
+// A connected, blocking socket to a process of this user, or -1 with
+// `result` saying why not. Only a missing socket and a refused connection
+// mean that nobody runs; a full backlog or a time-out say nothing either way.
 int connectTo(const QString& path, int timeoutMs, LocalExchange* result) {
     sockaddr_un address;
     if (!socketAddress(path, &address, &result->error)) return -1;
@@ -178,12 +190,20 @@ int connectTo(const QString& path, int timeoutMs, LocalExchange* result) {
     do {
         rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (rc != 0 && errno == EINTR);
-    if (rc == 0) return fd;
+    if (rc == 0) {
+        const std::optional<uid_t> owner = peerUid(fd);
+        if (owner == ::geteuid()) return fd;
+        result->error = owner ? QStringLiteral("the process listening on %1 runs as uid %2, not as you")
+                                    .arg(path)
+                                    .arg(*owner)
+                              : systemError("getsockopt");
+        result->status = LocalExchange::failed;
+        ::close(fd);
+        return -1;
+    }
     const int reason = errno;
     result->error = systemError("connect");
-    result->status = reason == ENOENT || reason == ECONNREFUSED || reason == EAGAIN || reason == ETIMEDOUT
-                         ? LocalExchange::notRunning
-                         : LocalExchange::failed;
+    result->status = reason == ENOENT || reason == ECONNREFUSED ? LocalExchange::notRunning : LocalExchange::failed;
     ::close(fd);
     return -1;
 }
@@ -235,16 +255,46 @@ std::unique_ptr<LocalChannelServer> LocalChannelServer::listen(const QString& pa
     return std::make_unique<UnixServer>(fd, QByteArray(address.sun_path), readLimit);
 }
 
-bool localChannelAnswers(const QString& path, int timeoutMs) {
-    LocalExchange ignored;
-    const int fd = connectTo(path, timeoutMs, &ignored);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+bool localChannelFolderIsPrivate(const QString& path, QString* why) {
+    const QString folder = folderOf(path);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        *why = systemError("lstat");
+        return false;
+    }
+    if (S_ISLNK(st.st_mode))
+        *why = QStringLiteral("the folder %1 is a symbolic link").arg(folder);
+    else if (!S_ISDIR(st.st_mode))
+        *why = QStringLiteral("%1 is not a folder").arg(folder);
+    else if (st.st_uid != ::geteuid())
+        *why = QStringLiteral("the folder %1 belongs to uid %2, not to you").arg(folder).arg(st.st_uid);
+    else if (st.st_mode & (S_IWGRP | S_IWOTH))
+        *why = QStringLiteral("the folder %1 is writable by other users (mode %2)")
+                   .arg(folder)
+                   .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    else
+        return true;
+    return false;
+}
+
+LocalProbe probeLocalChannel(const QString& path, int timeoutMs) {
+    LocalProbe probe;
+    LocalExchange exchange;
+    const int fd = connectTo(path, timeoutMs, &exchange);
+    if (fd >= 0) {
+        ::close(fd);
+        probe.status = LocalProbe::answers;
+        return probe;
+    }
+    probe.status = exchange.status == LocalExchange::notRunning ? LocalProbe::nobody : LocalProbe::unknown;
+    probe.error = exchange.error;
+    return probe;
 }
 
 LocalExchange exchangeLine(const QString& path, const QByteArray& request, qsizetype maxReplyBytes, int timeoutMs) {
     LocalExchange result;
+    if (!localChannelFolderIsPrivate(path, &result.error)) return result;
     const QDeadlineTimer deadline(timeoutMs);
     const int fd = connectTo(path, timeoutMs, &result);
     if (fd < 0) return result;

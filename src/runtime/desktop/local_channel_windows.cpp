@@ -2,6 +2,8 @@
 // Qt's local socket: a named pipe open to the current user only.
 #include "runtime/desktop/local_channel.h"
 
+#include "runtime/desktop/instance_pipe_windows.h"
+
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -75,12 +77,29 @@ std::unique_ptr<LocalChannelServer> LocalChannelServer::listen(const QString& pa
     return std::make_unique<PipeServer>(server.release(), readLimit);
 }
 
-bool localChannelAnswers(const QString& path, int timeoutMs) {
+bool localChannelFolderIsPrivate(const QString&, QString*) { return true; }  // pipes live in no folder
+
+LocalProbe probeLocalChannel(const QString& path, int timeoutMs) {
+    LocalProbe result;
     QLocalSocket probe;
     probe.connectToServer(path);
-    const bool live = probe.waitForConnected(timeoutMs);
+    if (probe.waitForConnected(timeoutMs)) {
+        std::string why;
+        if (pipeServerIsUser(HANDLE(probe.socketDescriptor()), &why)) {
+            result.status = LocalProbe::answers;
+        } else {
+            result.status = LocalProbe::unknown;
+            result.error = QString::fromStdString(why);
+        }
+    } else {
+        const auto err = probe.error();
+        result.status = err == QLocalSocket::ServerNotFoundError || err == QLocalSocket::ConnectionRefusedError
+                            ? LocalProbe::nobody
+                            : LocalProbe::unknown;
+        result.error = probe.errorString();
+    }
     probe.abort();
-    return live;
+    return result;
 }
 
 LocalExchange exchangeLine(const QString& path, const QByteArray& request, qsizetype maxReplyBytes, int timeoutMs) {
@@ -90,11 +109,17 @@ LocalExchange exchangeLine(const QString& path, const QByteArray& request, qsize
     socket.connectToServer(path);
     if (!socket.waitForConnected(timeoutMs)) {
         const auto err = socket.error();
-        result.status = err == QLocalSocket::ServerNotFoundError || err == QLocalSocket::ConnectionRefusedError ||
-                                err == QLocalSocket::SocketTimeoutError
+        // A time-out (every pipe instance busy) says nothing either way.
+        result.status = err == QLocalSocket::ServerNotFoundError || err == QLocalSocket::ConnectionRefusedError
                             ? LocalExchange::notRunning
                             : LocalExchange::failed;
         result.error = socket.errorString();
+        return result;
+    }
+    // Nothing is written to a server of another user.
+    std::string why;
+    if (!pipeServerIsUser(HANDLE(socket.socketDescriptor()), &why)) {
+        result.error = QString::fromStdString(why);
         return result;
     }
     socket.write(request);

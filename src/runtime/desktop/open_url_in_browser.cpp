@@ -17,7 +17,9 @@ bool isOpenableUrl(const QString& url) {
 
 bool openUrlInBrowser(const QString& url) {
     if (!isOpenableUrl(url)) {
-        logger().e(QStringLiteral("Refusing to open address: ") + url);
+        // Named by its scheme alone: the address may carry a session.
+        logger().e(QStringLiteral("Refusing to open an address (scheme \"%1\")")
+                       .arg(QUrl(url).scheme().left(32)));
         return false;
     }
     const QUrl parsed(url, QUrl::StrictMode);

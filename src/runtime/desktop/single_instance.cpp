@@ -5,10 +5,14 @@
 #include "runtime/pipe_endpoint.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <QTimer>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "runtime/desktop/instance_pipe_windows.h"
+#else
 #include <unistd.h>
 #endif
 
@@ -26,7 +30,9 @@ constexpr int kProbeMs = 1000;
 
 QString SingleInstance::defaultSocketPath() {
 #ifdef _WIN32
-    return QStringLiteral("quarnel-orlix-") + qEnvironmentVariable("USERNAME", QStringLiteral("user"));
+    // Named after the user's SID and session: another user's start of the
+    // application never looks for this one.
+    return QString::fromStdWString(instancePipeName());
 #else
     const QString run = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!run.isEmpty()) {
@@ -37,14 +43,40 @@ QString SingleInstance::defaultSocketPath() {
 #endif
 }
 
-SingleInstance::SingleInstance(QString socketPath, QObject* parent) : QObject(parent), path_(std::move(socketPath)) {}
+QString SingleInstance::defaultGuardPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quarnel-orlix/instance.lock");
+}
+
+SingleInstance::SingleInstance(QString socketPath, QString guardPath, QObject* parent)
+    : QObject(parent), path_(std::move(socketPath)), guardPath_(std::move(guardPath)) {}
 
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::isListening() const { return server_ != nullptr; }
 
+bool SingleInstance::takeGuard() {
+    if (guard_) return true;
+    if (guardPath_.isEmpty()) return true;
+    QDir().mkpath(QFileInfo(guardPath_).absolutePath());
+    auto lock = std::make_unique<QLockFile>(guardPath_);
+    lock->setStaleLockTime(0);  // a lock is stale only when its process is gone
+    if (!lock->tryLock(0)) return lock->error() != QLockFile::LockFailedError;  // unwritable: no guard to be had
+    guard_ = std::move(lock);
+    return true;
+}
+
 SingleInstance::Claim SingleInstance::claim() {
     if (isListening()) return Claim::primary;
+    const Claim channel = claimChannel();
+    if (channel == Claim::secondary) return channel;
+    // Held beside the channel too: a later start that cannot use the
+    // channel (its folder taken by another user) then finds this one.
+    const bool guarded = takeGuard();
+    if (channel == Claim::primary) return channel;
+    return guarded ? Claim::unguarded : Claim::failed;
+}
+
+SingleInstance::Claim SingleInstance::claimChannel() {
 #ifndef _WIN32
     if (path_.toLocal8Bit().size() > kMaxSocketPathBytes) {
         error_ = QStringLiteral("the instance socket path is longer than %1 bytes: %2").arg(kMaxSocketPathBytes).arg(path_);
@@ -55,6 +87,8 @@ SingleInstance::Claim SingleInstance::claim() {
         error_ = QString::fromStdString(reason);
         return Claim::failed;
     }
+    // Root may own the service's folder, not this user's channel.
+    if (!localChannelFolderIsPrivate(path_, &error_)) return Claim::failed;
     const QString lockPath = path_ + QStringLiteral(".lock");
 #else
     const QString lockPath = QDir::temp().filePath(path_ + QStringLiteral(".lock"));
@@ -66,7 +100,22 @@ SingleInstance::Claim SingleInstance::claim() {
         error_ = QStringLiteral("another start holds %1").arg(lockPath);
         return Claim::failed;
     }
-    if (localChannelAnswers(path_, kProbeMs)) return Claim::secondary;
+    const LocalProbe probe = probeLocalChannel(path_, kProbeMs);
+    if (probe.status == LocalProbe::answers) return Claim::secondary;
+    if (probe.status == LocalProbe::unknown) {
+        // Perhaps a live instance that is busy: its socket must stay.
+        error_ = QStringLiteral("cannot tell whether an instance listens on %1: %2").arg(path_, probe.error);
+        return Claim::failed;
+    }
+#ifdef _WIN32
+    // The pipe namespace is shared by every user: a name someone else
+    // created first is not taken over.
+    DWORD taken = 0;
+    if (!instancePipeNameIsFree(L"\\\\.\\pipe\\" + path_.toStdWString(), &taken)) {
+        error_ = QStringLiteral("the pipe %1 is held by another process (error %2)").arg(path_).arg(taken);
+        return Claim::failed;
+    }
+#endif
     // Nobody answers: whatever is left at the path belongs to an instance
     // that ended without removing it, and is replaced.
     QString failure;
@@ -96,17 +145,16 @@ void SingleInstance::acceptPeer(LocalChannelPeer* peer) {
 
 void SingleInstance::readRequest(LocalChannelPeer* peer) {
     if (peer->property("answering").toBool()) return;  // one request per connection
-    const QByteArray received = peer->received();
-    const qsizetype end = received.indexOf('\n');
-    if (end < 0) {
-        // The peer keeps one request line at most; a longer one is refused.
-        if (received.size() >= kMaxRequestBytes) answer(peer, {false, QStringLiteral("request too long")});
+    const InstanceRequest request = readInstanceRequest(peer->received(), kMaxRequestBytes);
+    if (request.status == InstanceRequest::incomplete) return;
+    // The peer keeps one request line at most; a longer one is refused.
+    if (request.status == InstanceRequest::tooLong) {
+        answer(peer, {false, QStringLiteral("request too long")});
         return;
     }
-    const QByteArray line = received.first(end);
     peer->setProperty("answering", true);
     if (auto* limit = peer->findChild<QTimer*>(QStringLiteral("requestLimit"))) limit->stop();
-    const std::optional<InstanceCommand> command = parseInstanceCommand(line);
+    const std::optional<InstanceCommand> command = request.command;
     if (!command) {
         logger().w("Instance channel: refused an unknown request");
         answer(peer, {false, QStringLiteral("unknown request")});

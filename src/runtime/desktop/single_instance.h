@@ -2,6 +2,7 @@
 
 #include "runtime/desktop/instance_command.h"
 
+#include <QLockFile>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,6 +15,7 @@
 namespace quarnel {
 
 class LocalChannelPeer;
+
 class LocalChannelServer;
 
 // One running application per user. The first start listens on a local
@@ -32,7 +34,12 @@ public:
     enum class Claim {
         primary,    // this process listens now
         secondary,  // another instance answered
-        failed,     // neither: errorString() says why
+        // No channel (errorString() says why), and no other instance holds
+        // the guard: this one runs, but later starts cannot reach it.
+        unguarded,
+        // No channel, and another instance holds the guard: it runs but
+        // cannot be reached (errorString() says why).
+        failed,
     };
 
     // Result of a send() from another start.
@@ -57,7 +64,13 @@ public:
     // user, open to that user only.
     static QString defaultSocketPath();
 
-    explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject* parent = nullptr);
+    // A lock file in the user's own data folder, outside any shared
+    // temporary folder: held by the running instance, so that a start that
+    // cannot use the channel still does not run beside it.
+    static QString defaultGuardPath();
+
+    explicit SingleInstance(QString socketPath = defaultSocketPath(), QString guardPath = defaultGuardPath(),
+                            QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Becomes the instance unless a live one answers. A socket file that
@@ -76,12 +89,17 @@ public:
     static Sent send(const QString& socketPath, InstanceCommand command, int timeoutMs);
 
 private:
+    Claim claimChannel();
+    // Takes the guard lock; false when another live process holds it.
+    bool takeGuard();
     void acceptPeer(LocalChannelPeer* peer);
     void readRequest(LocalChannelPeer* peer);
     void answer(LocalChannelPeer* peer, const InstanceReply& reply);
     QCoro::Task<void> run(QPointer<LocalChannelPeer> peer, InstanceCommand command);
 
     QString path_;
+    QString guardPath_;
+    std::unique_ptr<QLockFile> guard_;
     QString error_;
     std::unique_ptr<LocalChannelServer> server_;
     Handler handler_;

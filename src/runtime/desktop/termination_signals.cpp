@@ -58,6 +58,9 @@ void onSignal(int number) {
 }  // namespace
 
 TerminationSignals::TerminationSignals() {
+    // A standard output or peer that went away is a failed write to handle,
+    // not a reason to end the process without the close sequence.
+    ::signal(SIGPIPE, SIG_IGN);
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0) return;
     ::fcntl(g_pipe[1], F_SETFL, O_NONBLOCK);
     auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);

@@ -7,7 +7,9 @@ namespace quarnel {
 // Turns a request from outside to end the process (SIGTERM and SIGINT on
 // Linux; Ctrl+C, Ctrl+Break and console close on Windows) into a signal on
 // the UI thread, so it can run the same close sequence as the window's
-// close button instead of dying with routes up.
+// close button instead of dying with routes up. On Linux it also ignores
+// SIGPIPE: a write to a closed standard output or socket then fails instead
+// of ending the process.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
