@@ -61,6 +61,7 @@ struct Round {
     Outcome outcome = Outcome::running;
     int calls = 0;
     bool done = false;
+    std::string failure;  // what an unexpected failure said
 };
 
 // Starts the link and calls until it ends.
@@ -71,8 +72,9 @@ QCoro::Task<void> useTheLink(RPCClient& client, std::string base, Round& round) 
         round.outcome = Outcome::startFailed;
     } catch (const RPCLinkClosedError&) {
         round.outcome = Outcome::startFailed;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         round.outcome = Outcome::otherFailure;
+        round.failure = e.what();
     }
     while (round.outcome == Outcome::running) {
         try {
@@ -80,8 +82,9 @@ QCoro::Task<void> useTheLink(RPCClient& client, std::string base, Round& round) 
             ++round.calls;
         } catch (const RPCLinkClosedError&) {
             round.outcome = Outcome::linkLost;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             round.outcome = Outcome::otherFailure;
+            round.failure = e.what();
         }
     }
     round.done = true;
@@ -135,6 +138,8 @@ int main(int argc, char** argv) {
         if (!sim.waitForStarted(5000) || !turnUntil([&] { return sim.readAllStandardOutput().contains("READY") || sim.state() != QProcess::Running; }, 5000) ||
             sim.state() != QProcess::Running) {
             ++simFailures;
+            std::fprintf(stderr, "round %d: the simulator did not start: %s\n", i,
+                         sim.readAllStandardError().trimmed().constData());
             sim.kill();
             sim.waitForFinished(3000);
             continue;
@@ -151,7 +156,10 @@ int main(int argc, char** argv) {
         switch (round.outcome) {
         case Outcome::startFailed: ++startFailed; break;
         case Outcome::linkLost: ++linkLost; break;
-        case Outcome::otherFailure: ++otherFailures; break;
+        case Outcome::otherFailure:
+            ++otherFailures;
+            std::fprintf(stderr, "round %d: %s\n", i, round.failure.c_str());
+            break;
         case Outcome::running: break;
         }
         calls += round.calls;
