@@ -11,6 +11,7 @@ PACKAGES=(
   qcoro-qt6-dev nlohmann-json3-dev
   fonts-manrope libfontconfig-dev libgl-dev
   xvfb xauth libnotify-bin
+  dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   g++-mingw-w64-x86-64 wine64
   clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils appstream lintian

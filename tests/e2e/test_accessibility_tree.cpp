@@ -1,8 +1,9 @@
 // What a screen reader gets from the real window against quarneld-sim: every
 // screen and dialog is walked through Qt's accessibility interface, in English
 // and in German. Each interactive element must have a role, a name in the
-// current language and its checked/disabled/busy state; the status line and
-// the alert bar must send the events that assistive tools announce.
+// current language and its checked/disabled/busy state. What reaches a screen
+// reader as events (announcements, focus) is checked over the accessibility
+// bus itself, by tests/a11y.
 
 #include "support/window_steps.h"
 #include "support/window_test_start.h"
@@ -15,7 +16,6 @@
 #include "ui/components/app_theme.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_loading_icon.h"
-#include "ui/dialogs/alert_bar.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/url_opener.h"
@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 
 using namespace quarnel;
 using namespace std::chrono_literals;
@@ -167,21 +166,6 @@ struct Walk {
     }
 };
 
-struct Announced {
-    QAccessible::Event type;
-    QObject* object;
-    QString text;
-};
-QList<Announced>* g_announced = nullptr;
-
-void recordEvent(QAccessibleEvent* event) {
-    if (!g_announced) return;
-    QString text;
-    if (QAccessibleInterface* iface = event->accessibleInterface())
-        text = iface->text(QAccessible::Name) + u'|' + iface->text(QAccessible::Description);
-    *g_announced << Announced{event->type(), event->object(), text};
-}
-
 }  // namespace
 
 class AccessibilityTreeTest : public QObject {
@@ -223,8 +207,6 @@ private slots:
     }
 
     void cleanupTestCase() {
-        QAccessible::installUpdateHandler(nullptr);
-        g_announced = nullptr;
         delete steps.window;
         steps.stopSim();
     }
@@ -286,83 +268,6 @@ private slots:
                      qPrintable(name + QStringLiteral(" not reached; found: ") + walk.interactive.join(u' ')));
         QVERIFY(!walk.interactive.isEmpty() || screen == QLatin1String("serviceinfo"));
         if (screen == QLatin1String("signin.busy")) QVERIFY(walk.busy > 0);
-    }
-
-    // The status line tells the route's progress as it happens.
-    void statusLineIsAnnounced_data() {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("connected");
-        QTest::newRow("en") << "en" << "Connected";
-        QTest::newRow("de") << "de" << "Verbunden";
-    }
-    void statusLineIsAnnounced() {
-        // Qt delivers accessibility events only while the platform's bridge is
-        // active; offscreen has none in Qt 6.4, whatever QAccessible::setActive says.
-        if (!QAccessible::isActive()) QSKIP("no active accessibility bridge on this platform");
-        QFETCH(QString, language);
-        QFETCH(QString, connected);
-        steps.setLanguage(language);
-        reach(QStringLiteral("privacy.narrow"));
-        auto* status = steps.window->findChild<QLabel*>(QStringLiteral("statusText"));
-        QVERIFY(status);
-        QList<Announced> events;
-        g_announced = &events;
-        QAccessible::installUpdateHandler(recordEvent);
-        auto* connect = steps.window->findChild<QNButton*>(QStringLiteral("connectButton"));
-        QTest::mouseClick(connect, Qt::LeftButton);
-        auto announcedStatus = [&](const QString& word) {
-            for (const Announced& e : events)
-                if (e.object == status && e.type == QAccessible::NameChanged && e.text.contains(word)) return true;
-            return false;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(announcedStatus(connected), 8000);
-        // Disconnect again; the button's new label is announced as well.
-        events.clear();
-        QTest::mouseClick(connect, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::queryAccessibleInterface(connect)->text(QAccessible::Name) ==
-                                     t().common.connect,
-                                 8000);
-        bool any = false;
-        for (const Announced& e : events) any = any || (e.object == status && e.type == QAccessible::NameChanged);
-        QAccessible::installUpdateHandler(nullptr);
-        g_announced = nullptr;
-        QVERIFY2(any, "the way back to disconnected was not announced");
-    }
-
-    // An alert is announced when it shows, and again when another replaces it.
-    void alertIsAnnounced_data() {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("en") << "en";
-        QTest::newRow("de") << "de";
-    }
-    void alertIsAnnounced() {
-        // Qt delivers accessibility events only while the platform's bridge is
-        // active; offscreen has none in Qt 6.4, whatever QAccessible::setActive says.
-        if (!QAccessible::isActive()) QSKIP("no active accessibility bridge on this platform");
-        QFETCH(QString, language);
-        steps.setLanguage(language);
-        steps.reachSignedIn();
-        if (QTest::currentTestFailed()) return;
-        steps.closeEverything();
-        AlertBar* bar = DialogHost::of(steps.app())->alertBar();
-        QList<Announced> events;
-        g_announced = &events;
-        QAccessible::installUpdateHandler(recordEvent);
-        auto alerts = [&](const QString& text) {
-            int n = 0;
-            for (const Announced& e : events) n += e.object == bar && e.type == QAccessible::Alert && e.text.contains(text);
-            return n;
-        };
-        showAlert(steps.app(), QStringLiteral("First message"));
-        QTRY_COMPARE(alerts(QStringLiteral("First message")), 1);
-        showAlert(steps.app(), QStringLiteral("Second message"));
-        QTRY_COMPARE(alerts(QStringLiteral("Second message")), 1);
-        QAccessible::installUpdateHandler(nullptr);
-        g_announced = nullptr;
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
-        QCOMPARE(iface->role(), QAccessible::AlertMessage);
-        QVERIFY(iface->text(QAccessible::Name).contains(QStringLiteral("Second message")));
-        bar->dismiss();
     }
 };
 

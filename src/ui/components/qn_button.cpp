@@ -47,7 +47,7 @@ QNButton::QNButton(const QString& text, QNButtonType type, Action action, QWidge
       m_action(std::move(action)),
       m_border(colors::ink, 1),
       m_spinner(new QNLoadingIcon(24, colors::white, this)) {
-    installKitAccessibility();
+    installKitAccessibility(this);
     QAbstractButton::setText(text);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);

@@ -1,5 +1,6 @@
 #include "ui/components/qn_check_box.h"
 
+#include "ui/components/qn_accessible.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_text_style.h"
 
@@ -24,6 +25,7 @@ QNCheckBox::QNCheckBox(const QString& text, QWidget* parent) : QCheckBox(parent)
     setFont(kitFont(15, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setText(text);
+    installKitAccessibility(this);
 }
 
 void QNCheckBox::setText(const QString& text) {

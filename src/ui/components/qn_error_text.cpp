@@ -1,5 +1,6 @@
 #include "ui/components/qn_error_text.h"
 
+#include "ui/components/announcer.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_text_style.h"
 
@@ -17,12 +18,15 @@ QNErrorText::QNErrorText(const QString& text, QWidget* parent) : QLabel(parent) 
 }
 
 void QNErrorText::setText(const QString& text) {
+    const bool changed = text != QLabel::text();
     QLabel::setText(text);
     setAccessibleName(text);
     if (text.isEmpty()) {
         hide();
     } else if (parentWidget()) {
         show();
+        // An error is said at once, wherever focus is (the form's field keeps it).
+        if (changed) announce(this, text, AnnounceUrgency::assertive);
     } else {
         // Not placed yet: showing would open a window; let the layout that takes it show it.
         setAttribute(Qt::WA_WState_ExplicitShowHide, false);

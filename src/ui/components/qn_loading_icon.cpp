@@ -20,7 +20,7 @@ QNLoadingIcon::QNLoadingIcon(qreal size, const QColor& color, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
     // Its name (the catalogue's "Loading" unless set) and busy state come from qn_accessible.
-    installKitAccessibility();
+    installKitAccessibility(this);
 }
 
 void QNLoadingIcon::setIconSize(qreal size) {

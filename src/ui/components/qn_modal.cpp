@@ -1,5 +1,7 @@
 #include "ui/components/qn_modal.h"
 
+#include "ui/components/qn_accessible.h"
+
 #include "i18n/locale_settings.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_icon_button.h"
@@ -25,6 +27,8 @@ constexpr int kClosePadding = 8;
 QNModal::QNModal(const QString& title, QWidget* content, QWidget* parent)
     : QWidget(parent), m_title(new QLabel) {
     setAttribute(Qt::WA_TranslucentBackground);  // the rounded corners stay clear
+    // A dialog named by its title: what a screen reader says as focus enters it.
+    setKitAccessibleRole(this, QAccessible::Dialog);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -14,7 +14,7 @@ namespace quarnel {
 QNStatusIndicator::QNStatusIndicator(QNStatusIndicatorState state, qreal size, QWidget* parent)
     : QWidget(parent), m_state(state), m_size(size), m_loading(new QNLoadingIcon(size, colors::ink, this)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    installKitAccessibility();
+    installKitAccessibility(this);
     sync();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/dialogs/alert_bar.h"
 
 #include "i18n/locale_settings.h"
+#include "ui/components/announcer.h"
 #include "ui/components/qn_accessible.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_colors.h"
@@ -114,11 +115,9 @@ void AlertBar::present(const QString& message, std::optional<AlertAction> action
     place();
     show();
     raise();
-    // Qt 6.4 has no live-region property; the Alert event is what it offers
-    // for an assertive announcement (EVENT_SYSTEM_ALERT on Windows, the
-    // AT-SPI bridge's alert). A replacing alert is announced again.
-    QAccessibleEvent event(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&event);
+    // Said at once, without taking focus from where the user is; a replacing
+    // alert is said again. (Qt's Alert event never reaches AT-SPI.)
+    announce(this, message, AnnounceUrgency::assertive);
     if (displayTime) hideTimer_.start(*displayTime);
     Q_EMIT shown(message);
 }

@@ -11,6 +11,7 @@
 #include "state/quarnel_application.h"
 #include "state/veiled_access_provider.h"
 #include "ui/components/layout_main.h"
+#include "ui/components/qn_accessible.h"
 #include "ui/components/state_binding.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/dialogs.h"
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLocale>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 #include <qcoro/qcorotimer.h>
@@ -157,7 +159,14 @@ void MainApp::showRoute() {
         }
         frame_->setPage(onWhite(buildPage(route)));
         frame_->page()->show();
-        if (focusInPage) sidebar_->setFocusToSelected();
+        // Focus that was in the old page, on the other entry or nowhere (a
+        // screen reader's Press moves no focus) goes to the entry of the page
+        // now shown, selected first (its own binding may run after this one).
+        QWidget* focus = window()->focusWidget();
+        if (focusInPage || !current_->isAncestorOf(focus) || sidebar_->isAncestorOf(focus)) {
+            updateSidebar();
+            sidebar_->setFocusToSelected();
+        }
         return;
     }
 
@@ -176,6 +185,27 @@ void MainApp::showRoute() {
     current_ = next;
     layout()->addWidget(next);
     next->show();
+    focusScreen();
+}
+
+void MainApp::focusScreen() {
+    // On the next turn, after the screen's own choice (a form's first field):
+    // focus left on a screen that went would leave a screen reader silent.
+    QTimer::singleShot(0, this, [this, screen = QPointer<QWidget>(current_)] {
+        // The window's focus child: set also while the window is not active.
+        if (!screen || screen.data() != current_.data() || screen->isAncestorOf(window()->focusWidget())) return;
+        // The signed-in frame: its selected sidebar entry names the page.
+        if (screen.data() == static_cast<QWidget*>(frame_.data()) && sidebar_) {
+            sidebar_->setFocusToSelected();
+            return;
+        }
+        for (QWidget* w = screen->nextInFocusChain(); w && w != screen; w = w->nextInFocusChain()) {
+            if (screen->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    });
 }
 
 void MainApp::updateSidebar() {
@@ -299,6 +329,8 @@ QCoro::Task<void> MainAppOnDesktop::closeSequence() {
 MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("myApp"));
     setWindowTitle(QStringLiteral("Quarnel Orlix"));
+    // A frame named by its title, as a screen reader announces a window.
+    setKitAccessibleRole(this, QAccessible::Window);
     setMinimumSize(kMinWidth, kMinHeight);
     resize(kWidth, kHeight);
     setAutoFillBackground(true);

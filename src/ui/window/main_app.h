@@ -52,6 +52,8 @@ private:
     // A new screen only when the route changes; between the two features
     // only the page is replaced.
     void showRoute();
+    // Gives focus to the screen just shown unless it took focus itself.
+    void focusScreen();
     // The sidebar's selection and activity dots, in place.
     void updateSidebar();
 

@@ -48,6 +48,8 @@ QString AccountMenu::entryText(QNTopbarItem item) {
 AccountMenu::AccountMenu(QWidget* parent) : QFrame(parent, Qt::Popup) {
     setObjectName(QStringLiteral("accountMenu"));
     setKitAccessibleRole(this, QAccessible::PopupMenu);
+    // Named like the account button that opens it.
+    setAccessibleName(QNTopbar::userText());
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);

@@ -4,6 +4,7 @@
 #include "i18n/locale_settings.h"
 #include "runtime/rpc_transport.h"
 #include "state/global_provider.h"
+#include "state/quarnel_preferences.h"
 #include "state/veiled_access_provider.h"
 #include "support/await_task.h"
 #include "support/sim_session.h"
@@ -23,6 +24,7 @@
 #include "ui/screens/veiled_access/veil_access_map.h"
 #include "ui/screens/veiled_access/veiled_access_page.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -451,6 +453,82 @@ private Q_SLOTS:
         QTRY_VERIFY(!find<QCheckBox>(QStringLiteral("autoRetry"))->isChecked());
         QVERIFY(!find<QCheckBox>(QStringLiteral("killSwitch"))->isChecked());
         QVERIFY(!provider.autoReconnect && !provider.killSwitch);
+    }
+
+    // The same rules whatever toggles a box: the state decides, the box shows
+    // the state's answer, and what is taken is saved.
+    void switchRulesHoldHoweverToggled_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"mouse", "space", "accessible toggle", "click()", "toggle()", "setChecked()"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void switchRulesHoldHoweverToggled() {
+        QFETCH(QString, way);
+        openPage();
+        activate();
+        auto& provider = VeiledAccessProvider::instance();
+        auto* autoRetry = find<QCheckBox>(QStringLiteral("autoRetry"));
+        auto* killSwitch = find<QCheckBox>(QStringLiteral("killSwitch"));
+        QVERIFY(autoRetry && killSwitch);
+        auto toggle = [&](QCheckBox* box) {
+            if (way == QLatin1String("mouse")) {
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+            } else if (way == QLatin1String("space")) {
+                box->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(box, Qt::Key_Space);
+            } else if (way == QLatin1String("accessible toggle")) {
+                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+                QVERIFY(iface && iface->actionInterface());
+                QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+                iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            } else if (way == QLatin1String("click()")) {
+                box->click();
+            } else if (way == QLatin1String("toggle()")) {
+                box->toggle();
+            } else {
+                box->setChecked(!box->isChecked());
+            }
+        };
+        auto shows = [&](bool retry, bool kill) {
+            QTRY_COMPARE(autoRetry->isChecked(), retry);
+            QTRY_COMPARE(killSwitch->isChecked(), kill);
+            QCOMPARE(provider.autoReconnect, retry);
+            QCOMPARE(provider.killSwitch, kill);
+            QCOMPARE(QuarnelPreferences::getAutoReconnect(), retry);
+            QCOMPARE(QuarnelPreferences::getKillSwitch(), kill);
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(killSwitch);
+            QCOMPARE(bool(iface->state().checked), kill);
+        };
+        shows(false, false);
+        if (QTest::currentTestFailed()) return;
+
+        // The kill switch alone is refused: the box stays clear.
+        expectAlert([&] { toggle(killSwitch); }, QStringLiteral("Kill switch requires auto reconnect to be enabled"));
+        QTest::qWait(50);
+        shows(false, false);
+        if (QTest::currentTestFailed()) return;
+
+        toggle(autoRetry);
+        shows(true, false);
+        if (QTest::currentTestFailed()) return;
+        toggle(killSwitch);
+        shows(true, true);
+        if (QTest::currentTestFailed()) return;
+        // Auto retry off takes the kill switch with it.
+        toggle(autoRetry);
+        shows(false, false);
+        if (QTest::currentTestFailed()) return;
+
+        // Not while a route is up: the boxes keep their state.
+        toggle(autoRetry);
+        shows(true, false);
+        if (QTest::currentTestFailed()) return;
+        click(button(QStringLiteral("connectButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(provider.status(), UserRouteStatus::ROUTE_ACTIVE, 10000);
+        expectAlert([&] { toggle(autoRetry); }, QStringLiteral("Please firstly disconnect"));
+        QTest::qWait(50);
+        shows(true, false);
+        if (QTest::currentTestFailed()) return;
     }
 
     void customizationChoices() {

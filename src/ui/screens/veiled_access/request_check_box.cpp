@@ -14,12 +14,33 @@ RequestCheckBox::RequestCheckBox(std::function<bool()> value, std::function<void
     : QNCheckBox(QString(), parent), value_(std::move(value)), onRequest_(std::move(onRequest)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    bindState(this, [this] { setChecked(value_()); }, &VeiledAccessProvider::instance());
+    bindState(
+        this,
+        [this] {
+            showingValue_ = true;
+            setChecked(value_());
+            showingValue_ = false;
+        },
+        &VeiledAccessProvider::instance());
 }
 
-void RequestCheckBox::nextCheckState() {
-    const bool wanted = !isChecked();
+void RequestCheckBox::request(bool wanted) {
     if (onRequest_) onRequest_(wanted);
+}
+
+void RequestCheckBox::nextCheckState() { request(!isChecked()); }
+
+void RequestCheckBox::checkStateSet() {
+    QNCheckBox::checkStateSet();
+    if (showingValue_) return;
+    // Set from outside the click: back to the state's value, then asked for
+    // like a click (the state's answer sets the box again).
+    const bool wanted = isChecked();
+    if (wanted == value_()) return;
+    showingValue_ = true;
+    setChecked(!wanted);
+    showingValue_ = false;
+    request(wanted);
 }
 
 CheckBoxText::CheckBoxText(const QString& text, QAbstractButton* box, QWidget* parent)

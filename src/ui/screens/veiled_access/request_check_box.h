@@ -10,7 +10,9 @@ namespace quarnel {
 
 // A checkbox that shows a value owned by the privacy state: it follows the
 // state's changes, and a click asks for the opposite value instead of
-// toggling, so a refused change leaves it as it was.
+// toggling, so a refused change leaves it as it was. However it is toggled
+// (mouse, Space, a screen reader's Toggle, setChecked or toggle() in code)
+// the box asks the same way and shows the state's value.
 // It is the kit's box, so it looks like every other checkbox of the window.
 class RequestCheckBox : public QNCheckBox {
     Q_OBJECT
@@ -19,10 +21,14 @@ public:
 
 protected:
     void nextCheckState() override;
+    void checkStateSet() override;
 
 private:
+    void request(bool wanted);
+
     std::function<bool()> value_;
     std::function<void(bool)> onRequest_;
+    bool showingValue_ = false;
 };
 
 // The wrapping text after a checkbox; clicking it clicks the box.

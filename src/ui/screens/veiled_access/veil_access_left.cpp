@@ -4,6 +4,7 @@
 #include "state/detach.h"
 #include "state/global_provider.h"
 #include "state/veiled_access_provider.h"
+#include "ui/components/announcer.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_elided_label.h"
 #include "ui/components/qn_loading_icon.h"
@@ -279,6 +280,10 @@ void VeilAccessLeft::refreshControls() {
 
     indicator_->setState(view.indicator);
     statusText_->setText(t().status.status_status(view.statusWord));
+    // Said wherever focus is ("Status: Connected"); not at the first showing
+    // nor when only the language changed.
+    if (shownStatus_ && *shownStatus_ != status) announce(this, statusText_->text());
+    shownStatus_ = status;
 
     auto countryOf = [&provider](const QString& ip) { return provider.getNodeByIP(ip).country; };
     const QuarnelNodeConstraint& far = constraintAt(provider.routeConstraint, NodeRole::far);

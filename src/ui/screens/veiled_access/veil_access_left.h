@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/user_route_status.h"
 #include "ui/screens/veiled_access/focus_parking.h"
 
 #include <QPointer>
@@ -84,6 +85,8 @@ private:
     QNButton* customize_ = nullptr;
     VeilAccessAdvancedCustomization* customization_ = nullptr;
     QString displayedCountry_;
+    // The route status last shown, to tell a screen reader when it changes.
+    std::optional<UserRouteStatus> shownStatus_;
 };
 
 }  // namespace quarnel

@@ -8,6 +8,7 @@
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_elided_label.h"
 #include "ui/components/qn_icon.h"
+#include "ui/components/announcer.h"
 #include "ui/components/qn_status_indicator.h"
 #include "ui/components/qn_text_style.h"
 #include "ui/components/spacing.h"
@@ -119,6 +120,7 @@ ServiceCard::ServiceCard(QWidget* parent) : QWidget(parent) {
 }
 
 void ServiceCard::setAccess(const QuarnelTenantAccess& access, UserRouteStatus status, bool busy) {
+    const bool sameAccess = access_.id == access.id;
     access_ = access;
     const ServiceCardState s = serviceCardState(access.active, status);
     tenant_->setText(access.tenantName);
@@ -128,6 +130,10 @@ void ServiceCard::setAccess(const QuarnelTenantAccess& access, UserRouteStatus s
     indicator_->setState(s.indicator);
     offline_->setVisible(!s.online);
     status_->setText(s.statusText);
+    // Said wherever focus is, with the service it is about.
+    if (sameAccess && shownStatus_ && *shownStatus_ != status)
+        announce(this, QStringLiteral("%1: %2").arg(access.nickname, s.statusText));
+    shownStatus_ = status;
 
     connect_->setText(s.connectLabel);
     connect_->setType(s.connectType);

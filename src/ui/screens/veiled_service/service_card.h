@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 
 namespace quarnel {
@@ -38,6 +40,8 @@ private:
     void onOpen();
 
     QuarnelTenantAccess access_;
+    // The tunnel status last shown, to tell a screen reader when it changes.
+    std::optional<UserRouteStatus> shownStatus_;
     QNElidedLabel* tenant_;
     QNElidedLabel* name_;
     QNStatusIndicator* indicator_;
