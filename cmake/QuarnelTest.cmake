@@ -45,6 +45,8 @@ function(quarnel_register_test name target timeout)
   endif()
   add_test(NAME ${name}
            COMMAND ${CMAKE_COMMAND} -E env --unset=QUARNEL_RPC_PATH ${sanitizer}
+             # The desktop's colour scheme stays out: tests start in the light one.
+             --unset=DBUS_SESSION_BUS_ADDRESS --unset=QT_QPA_PLATFORMTHEME
              HOME=${home} XDG_CONFIG_HOME=${home}/config XDG_DATA_HOME=${home}/data
              XDG_CACHE_HOME=${home}/cache
              QT_QPA_PLATFORM=offscreen ${sim}

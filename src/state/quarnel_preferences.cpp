@@ -44,4 +44,11 @@ void QuarnelPreferences::setStartMinimised(bool value) { store().setValue(key("s
 bool QuarnelPreferences::getConnectAtStart() { return store().value(key("connect_at_start"), false).toBool(); }
 void QuarnelPreferences::setConnectAtStart(bool value) { store().setValue(key("connect_at_start"), value); }
 
+QString QuarnelPreferences::getTheme() {
+    const QString stored = store().value(key("theme")).toString();
+    if (stored == QLatin1String("light") || stored == QLatin1String("dark")) return stored;
+    return QStringLiteral("system");
+}
+void QuarnelPreferences::setTheme(const QString& choice) { store().setValue(key("theme"), choice); }
+
 }  // namespace quarnel

@@ -34,6 +34,11 @@ public:
     // After the first boot, a signed-in user with no live privacy route is connected.
     static bool getConnectAtStart();
     static void setConnectAtStart(bool value);
+
+    // The window's colour scheme: "system" (the default, also for anything
+    // unknown), "light" or "dark".
+    static QString getTheme();
+    static void setTheme(const QString& choice);
 };
 
 }  // namespace quarnel

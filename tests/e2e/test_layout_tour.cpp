@@ -1,6 +1,7 @@
 // A tour of every screen and dialog of the real window against quarneld-sim,
 // in the five languages, at the window's minimum size, at 600 x 720 and (in
-// English and German) at 1200 x 720. At each stop the geometry is checked for
+// English and German) at 1200 x 720; and again in the dark scheme (English,
+// where it also checks that no stop keeps a light surface). At each stop the geometry is checked for
 // what a user would see as broken: a text or control cut by its container or
 // by the window, two controls or texts on top of each other, a wrapped text
 // shorter than its lines, a one-line text or button narrower than its text.
@@ -15,12 +16,14 @@
 #include "ui/components/app_theme.h"
 #include "ui/components/qn_elided_label.h"
 #include "ui/components/qn_modal.h"
+#include "ui/components/qn_theme.h"
 #include "ui/dialogs/url_opener.h"
 
 #include <QAbstractScrollArea>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -159,6 +162,25 @@ struct Layout {
     }
 };
 
+// The share of a picture that lies in near-white 8 x 8 blocks: light text on
+// a dark surface has none, a white card or field shows at once.
+double lightShare(const QPixmap& picture) {
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_RGB32);
+    constexpr int kBlock = 8;
+    qint64 blocks = 0, light = 0;
+    for (int by = 0; by + kBlock <= image.height(); by += kBlock)
+        for (int bx = 0; bx + kBlock <= image.width(); bx += kBlock) {
+            ++blocks;
+            bool allLight = true;
+            for (int y = by; allLight && y < by + kBlock; ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                for (int x = bx; allLight && x < bx + kBlock; ++x) allLight = qGray(line[x]) > 0xD8;
+            }
+            if (allLight) ++light;
+        }
+    return blocks ? double(light) / blocks : 0.0;
+}
+
 QPixmap shot(QWidget* window, QWidget* root) {
     QPixmap picture = window->grab();
     // A popup menu is a window of its own.
@@ -223,15 +245,23 @@ private slots:
 
     void nothingIsCutOrCovered_data() {
         QTest::addColumn<QString>("screen");
-        for (const QString& screen : test::WindowSteps::screens()) QTest::newRow(qPrintable(screen)) << screen;
+        QTest::addColumn<bool>("dark");
+        for (bool dark : {false, true})
+            for (const QString& screen : test::WindowSteps::screens())
+                QTest::addRow("%s%s", qPrintable(screen), dark ? " dark" : "") << screen << dark;
     }
 
     void nothingIsCutOrCovered() {
         QFETCH(QString, screen);
+        QFETCH(bool, dark);
         QStringList languages{QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("es"), QStringLiteral("fr"),
                               QStringLiteral("it")};
+        if (dark) languages = QStringList{QStringLiteral("en")};  // the layout is the same; the colours are checked
         if (const QString only = qEnvironmentVariable("QUARNEL_TOUR_LANGUAGES"); !only.isEmpty())
             languages = only.split(u',');
+        QNTheme::instance().setChoice(dark ? QNThemeChoice::dark : QNThemeChoice::light);
+        const auto lightAgain = qScopeGuard([] { QNTheme::instance().setChoice(QNThemeChoice::light); });
+        const QString scheme = dark ? QStringLiteral("-dark") : QString();
         QStringList problems;
         for (const QString& language : languages) {
             steps.setLanguage(language);
@@ -245,15 +275,26 @@ private slots:
                 QWidget* root = steps.root;
                 QVERIFY2(root, qPrintable(QStringLiteral("cannot reach ") + screen));
                 QTest::qWait(40);  // layouts settle
-                const QString where = QStringLiteral("%1 %2 %3x%4").arg(screen, language).arg(size.width()).arg(size.height());
+                const QString where = QStringLiteral("%1%5 %2 %3x%4")
+                                          .arg(screen, language)
+                                          .arg(size.width())
+                                          .arg(size.height())
+                                          .arg(scheme);
                 // A screen whose least size exceeds the window's keeps the window larger.
                 if (!QTest::qWaitFor([&] { return steps.window->size() == size; }, 1000))
                     problems << where + QStringLiteral(": the window cannot take this size, it stays ") +
                                     rectText(steps.window->rect());
+                const QPixmap picture = shot(steps.window, root);
                 if (!shotsDir.isEmpty())
-                    shot(steps.window, root)
-                        .save(QDir(shotsDir).filePath(
-                            QStringLiteral("%1-%2-%3x%4.png").arg(screen, language).arg(size.width()).arg(size.height())));
+                    picture.save(QDir(shotsDir).filePath(QStringLiteral("%1-%2-%3x%4%5.png")
+                                                             .arg(screen, language)
+                                                             .arg(size.width())
+                                                             .arg(size.height())
+                                                             .arg(scheme)));
+                // Dark means dark all over: no dialog, card or field left white.
+                if (dark && lightShare(picture) > 0.01)
+                    problems << where + QStringLiteral(": %1% of the picture is near white")
+                                            .arg(lightShare(picture) * 100, 0, 'f', 1);
                 // A dialog lies inside the window; what it holds is checked within it.
                 if (root != steps.window && !root->isWindow() &&
                     !steps.window->rect().contains(rectIn(root, steps.window)))

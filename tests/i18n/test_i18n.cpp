@@ -351,15 +351,15 @@ private Q_SLOTS:
     void everyLocaleHoldsTheWholeCatalogue() {
         const QStringList keys = catalogue::keys();
         const QHash<QString, QString> english = catalogue::table(AppLocale::en);
-        QCOMPARE(keys.size(), 190);
-        QCOMPARE(TranslationSections::keyCount, 190);
-        QCOMPARE(english.size(), 190);
-        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 190);
+        QCOMPARE(keys.size(), 195);
+        QCOMPARE(TranslationSections::keyCount, 195);
+        QCOMPARE(english.size(), 195);
+        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 195);
 
         for (AppLocale locale : kAppLocales) {
             const QHash<QString, QString> table = catalogue::table(locale);
             const QByteArray code = languageCode(locale).toLatin1();
-            QCOMPARE(table.size(), 190);
+            QCOMPARE(table.size(), 195);
             for (const QString& key : keys) {
                 const QByteArray where = code + ' ' + key.toLatin1();
                 QVERIFY2(table.contains(key), where.constData());
@@ -394,9 +394,9 @@ private Q_SLOTS:
             {"status.notification", 3}, {"landing_page", 12}, {"landing_page.mfa", 4}, {"landing_page.sso", 7},
             {"veiled_access", 12}, {"veiled_access.status_info", 3}, {"veiled_access.advanced", 15},
             {"veiled_access.node_map", 9},
-            {"veiled_services", 18}, {"my_account", 5}, {"settings", 8}, {"settings.port", 4}, {"tray", 3}, {"no_translate", 11}};
+            {"veiled_services", 18}, {"my_account", 5}, {"settings", 8}, {"settings.port", 4}, {"settings.appearance", 5}, {"tray", 3}, {"no_translate", 11}};
         QCOMPARE(perSection, expected);
-        QCOMPARE(templates, 20);
+        QCOMPARE(templates, 21);
     }
 
     void switchingLocaleNotifiesAndChangesTexts() {

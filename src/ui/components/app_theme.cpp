@@ -2,8 +2,8 @@
 
 #include "runtime/font_config_warm_up.h"
 #include "runtime/logger.h"
-#include "ui/components/qn_colors.h"
 #include "ui/components/qn_style.h"
+#include "ui/components/qn_theme.h"
 #include "ui/components/qn_text_style.h"
 
 #include <QApplication>
@@ -62,30 +62,17 @@ bool loadAppFonts() {
 
 bool applyAppTheme(QApplication& app) {
     const bool fontsOk = loadAppFonts();
+    // The platform's palette, before the kit's replaces it (read once): a
+    // desktop that states no scheme may still have a dark one.
+    static const bool platformDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
     // One style on every platform, so the kit's painting meets the same base widgets;
     // the kit's slim scroll bar over it, for every scroll area of the window.
     app.setStyle(new QNStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
 
     app.setFont(kitFont(14));
-
-    QPalette p = app.palette();
-    for (QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText,
-          QPalette::PlaceholderText}) {
-        p.setColor(role, colors::ink);
-    }
-    p.setColor(QPalette::PlaceholderText, colors::disabled);
-    p.setColor(QPalette::Window, colors::white);
-    p.setColor(QPalette::Base, colors::white);
-    p.setColor(QPalette::AlternateBase, QColor(0xF4, 0xF5, 0xF9));
-    p.setColor(QPalette::Button, colors::white);
-    p.setColor(QPalette::Highlight, colors::accent);
-    p.setColor(QPalette::HighlightedText, colors::white);
-    p.setColor(QPalette::Link, colors::link);
-    p.setColor(QPalette::ToolTipBase, colors::white);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, colors::disabled);
-    app.setPalette(p);
+    QNTheme& theme = QNTheme::instance();
+    theme.setPlatformPaletteDark(platformDark);
+    theme.setScheme(theme.scheme());  // the kit's palette, also when the scheme stays
     return fontsOk;
 }
 

@@ -12,7 +12,8 @@ inline constexpr const char* kAppFontFamily = "Manrope";
 bool loadAppFonts();
 
 // The window theme: loads the fonts, makes "Manrope" the application font and
-// ink the colour of every text, and gives every scroll area the kit's slim scroll bar.
+// the kit's palette (light or dark, qn_theme.h) the application palette, and
+// gives every scroll area the kit's slim scroll bar.
 // Returns what loadAppFonts() returned.
 bool applyAppTheme(QApplication& app);
 

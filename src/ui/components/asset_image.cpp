@@ -1,6 +1,7 @@
 #include "ui/components/asset_image.h"
 
 #include "ui/components/assets.h"
+#include "ui/components/qn_theme.h"
 
 #include <QPainter>
 
@@ -15,10 +16,25 @@ AssetImage::AssetImage(QString name, qreal height, int fallbackWidth, const QStr
     setAccessibleName(accessibleName);
 }
 
+void AssetImage::setDarkName(QString name) {
+    if (darkName_.isEmpty() && !name.isEmpty())
+        connect(&QNTheme::instance(), &QNTheme::changed, this, [this] {
+            picture_ = QPixmap();
+            update();
+        });
+    darkName_ = std::move(name);
+    picture_ = QPixmap();
+    update();
+}
+
+QString AssetImage::shownName() const {
+    return QNTheme::instance().isDark() && !darkName_.isEmpty() ? darkName_ : name_;
+}
+
 QPixmap AssetImage::picture() {
     const qreal ratio = devicePixelRatioF();
     if (picture_.isNull() || picture_.devicePixelRatio() != ratio)
-        picture_ = assetPixmap(name_, size(), QColor(), ratio);
+        picture_ = assetPixmap(shownName(), size(), QColor(), ratio);
     return picture_;
 }
 

@@ -14,6 +14,9 @@ public:
     AssetImage(QString name, qreal height, int fallbackWidth, const QString& accessibleName,
                QWidget* parent = nullptr);
 
+    // The asset drawn instead in the dark scheme (a logo's white-on-dark form).
+    void setDarkName(QString name);
+
     // The drawing as shown, at the widget's pixel ratio.
     QPixmap picture();
 
@@ -21,7 +24,10 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    QString shownName() const;
+
     QString name_;
+    QString darkName_;
     QPixmap picture_;
 };
 

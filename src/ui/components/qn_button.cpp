@@ -46,6 +46,7 @@ QNButton::QNButton(const QString& text, QNButtonType type, Action action, QWidge
       m_type(type),
       m_action(std::move(action)),
       m_border(colors::ink, 1),
+      m_borderColor(colors::ink),
       m_spinner(new QNLoadingIcon(24, colors::white, this)) {
     installKitAccessibility(this);
     QAbstractButton::setText(text);
@@ -181,6 +182,7 @@ void QNButton::setBackgroundColor(const QColor& color) {
 
 void QNButton::setBorder(const QPen& pen) {
     m_border = pen;
+    m_borderColor = pen.color();
     update();
 }
 
@@ -378,6 +380,8 @@ void QNButton::resizeEvent(QResizeEvent* event) {
 void QNButton::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) sync();
+    // A change of scheme: the spinner takes the label's new colour.
+    if (event->type() == QEvent::PaletteChange) m_spinner->setColor(labelColor());
 }
 
 void QNButton::connectNotify(const QMetaMethod& signal) {
@@ -427,8 +431,10 @@ void QNButton::paintEvent(QPaintEvent*) {
             const QRectF inner = r.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
             const qreal radius = std::min({cornerRadius(), inner.height() / 2, inner.width() / 2});
             shape.addRoundedRect(inner, radius, radius);
-            if (m_background.isValid()) p.fillPath(shape, m_background);
-            if (bw > 0) p.strokePath(shape, m_border);
+            if (m_background.value().isValid()) p.fillPath(shape, m_background.value());
+            QPen border = m_border;
+            border.setColor(m_borderColor.value());
+            if (bw > 0) p.strokePath(shape, border);
         }
         break;
     }

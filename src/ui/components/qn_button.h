@@ -138,8 +138,9 @@ private:
     Qt::Alignment m_alignment = Qt::AlignHCenter;
     std::optional<QNIconGlyph> m_trailing;
     QWidget* m_content = nullptr;
-    QColor m_background;  // invalid: none
+    QNColorRef m_background;  // invalid: none
     QPen m_border;
+    QNColorRef m_borderColor;  // the kit's ink unless set: follows the scheme
     QNTextStyle m_style;
     QNLoadingIcon* m_spinner;
 };

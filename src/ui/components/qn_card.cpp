@@ -44,7 +44,7 @@ void QNCard::paintFace(QPainter& p, const QRect& rect, const QColor& border) {
     const QRectF r = QRectF(rect).adjusted(kBorder / 2, kBorder / 2, -kBorder / 2, -kBorder / 2);
     QPainterPath shape;
     shape.addRoundedRect(r, kRadius - kBorder / 2, kRadius - kBorder / 2);
-    p.fillPath(shape, colors::white);
+    p.fillPath(shape, colors::surface);
     p.strokePath(shape, QPen(border, kBorder));
 }
 

@@ -1,22 +1,34 @@
 #pragma once
 
-#include <QColor>
+#include "ui/components/qn_palette.h"
 
 namespace quarnel::colors {
 
-// The kit's colours with a fixed role.
-inline const QColor ink{0x14, 0x22, 0x55};                    // texts, input borders
-inline const QColor accent{0x13, 0xBE, 0xE5};                 // gradient start, active dot
-inline const QColor accentDeep{0x28, 0x7C, 0xC7};             // gradient end
-inline const QColor disabled{0x82, 0x8A, 0xA5};               // inert fills, select border
-inline const QColor link{0x29, 0x7D, 0xC8};
-inline const QColor statusInactive{0xD9, 0xD9, 0xD9};
-inline const QColor cardBorder{0x14, 0x22, 0x55, 0x1E};
-inline const QColor hoverHighlight{0x00, 0x00, 0x00, 0x11};
-inline const QColor columnDivider{0xE3, 0xE4, 0xEB};
-inline const QColor footerText{0xCE, 0xCD, 0xCD};
-inline const QColor mapLabelBox{0xF8, 0xF8, 0xFF};
-inline const QColor error{0xF4, 0x43, 0x36};                  // the toolkit's standard red
-inline const QColor white{0xFF, 0xFF, 0xFF};
+// The kit's colours by role, in the current scheme (light or dark). Each name
+// refers to the palette's current value: read it when drawing, or hand it as
+// it is to a control (QNIcon, QNLoadingIcon, QNButton, setKitColor), which
+// then follows a change of scheme.
+inline const QColor& ink = kitColor(QNColorRole::ink);
+inline const QColor& surface = kitColor(QNColorRole::surface);
+inline const QColor& surfaceSunken = kitColor(QNColorRole::surfaceSunken);
+inline const QColor& accent = kitColor(QNColorRole::accent);
+inline const QColor& accentDeep = kitColor(QNColorRole::accentDeep);
+inline const QColor& disabled = kitColor(QNColorRole::disabled);
+inline const QColor& link = kitColor(QNColorRole::link);
+inline const QColor& mutedText = kitColor(QNColorRole::mutedText);
+inline const QColor& selectedText = kitColor(QNColorRole::selectedText);
+inline const QColor& statusInactive = kitColor(QNColorRole::statusInactive);
+inline const QColor& cardBorder = kitColor(QNColorRole::cardBorder);
+inline const QColor& hoverHighlight = kitColor(QNColorRole::hoverHighlight);
+inline const QColor& columnDivider = kitColor(QNColorRole::columnDivider);
+inline const QColor& footerText = kitColor(QNColorRole::footerText);
+inline const QColor& mapLabelBox = kitColor(QNColorRole::mapLabelBox);
+inline const QColor& error = kitColor(QNColorRole::error);
+inline const QColor& white = kitColor(QNColorRole::white);
+inline const QColor& topBar = kitColor(QNColorRole::topBar);
+inline const QColor& alertBar = kitColor(QNColorRole::alertBar);
+inline const QColor& mapSea = kitColor(QNColorRole::mapSea);
+inline const QColor& mapLand = kitColor(QNColorRole::mapLand);
+inline const QColor& mapBorder = kitColor(QNColorRole::mapBorder);
 
 }  // namespace quarnel::colors

@@ -160,7 +160,7 @@ void QNIcon::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF r = QRectF(rect());
     paintQNGlyph(p, m_glyph, QRectF(r.center() - QPointF(m_size / 2, m_size / 2), QSizeF(m_size, m_size)),
-                 m_color);
+                 m_color.value());
 }
 
 }  // namespace quarnel

@@ -39,7 +39,8 @@ public:
 
     QNIconGlyph glyph() const { return m_glyph; }
     qreal iconSize() const { return m_size; }
-    QColor color() const { return m_color; }
+    // A kit colour given (colors::ink and the like) follows the scheme.
+    QColor color() const { return m_color.value(); }
 
     void setGlyph(QNIconGlyph glyph);
     void setIconSize(qreal size);
@@ -53,7 +54,7 @@ protected:
 private:
     QNIconGlyph m_glyph;
     qreal m_size;
-    QColor m_color;
+    QNColorRef m_color;
 };
 
 }  // namespace quarnel

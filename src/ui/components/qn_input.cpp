@@ -168,7 +168,7 @@ void QNInput::paintEvent(QPaintEvent*) {
 
     QPainterPath box;
     box.addRoundedRect(field, kRadius, kRadius);
-    p.fillPath(box, colors::white);
+    p.fillPath(box, colors::surface);
 
     p.save();
     if (gapWidth > 0) {

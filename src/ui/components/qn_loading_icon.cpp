@@ -50,7 +50,7 @@ void QNLoadingIcon::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(QRectF(rect()).center());
     p.rotate(angle());
-    paintQNGlyph(p, QNIconGlyph::sync, QRectF(-m_size / 2, -m_size / 2, m_size, m_size), m_color);
+    paintQNGlyph(p, QNIconGlyph::sync, QRectF(-m_size / 2, -m_size / 2, m_size, m_size), m_color.value());
 }
 
 void QNLoadingIcon::showEvent(QShowEvent* event) {

@@ -21,7 +21,8 @@ public:
     explicit QNLoadingIcon(qreal size = 24, const QColor& color = colors::ink, QWidget* parent = nullptr);
 
     qreal iconSize() const { return m_size; }
-    QColor color() const { return m_color; }
+    // A kit colour given (colors::ink and the like) follows the scheme.
+    QColor color() const { return m_color.value(); }
     void setIconSize(qreal size);
     void setColor(const QColor& color);
 
@@ -38,7 +39,7 @@ protected:
 
 private:
     qreal m_size;
-    QColor m_color;
+    QNColorRef m_color;
     QVariantAnimation* m_turn;
 };
 

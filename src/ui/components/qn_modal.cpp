@@ -126,7 +126,7 @@ void QNModal::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-    p.fillPath(shape, colors::white);
+    p.fillPath(shape, colors::surface);
 }
 
 }  // namespace quarnel

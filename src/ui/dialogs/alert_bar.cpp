@@ -20,7 +20,6 @@ namespace quarnel {
 
 namespace {
 constexpr int kMargin = 16;
-const QColor kBarColor{0x32, 0x32, 0x32};
 }  // namespace
 
 AlertBar::AlertBar(QWidget* window) : QWidget(window) {
@@ -142,7 +141,7 @@ void AlertBar::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(path, kBarColor);
+    painter.fillPath(path, colors::alertBar);
 }
 
 void showConfirmation(QWidget* context, const QString& message) {

@@ -6,6 +6,7 @@
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_message_label.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/qn_theme.h"
 #include "ui/components/spacing.h"
 
 #include <QAbstractButton>
@@ -24,7 +25,6 @@ namespace quarnel {
 
 namespace {
 
-const QColor kSelectedBlue{0x21, 0x96, 0xF3};
 const QColor kKeyboardRow{0x13, 0xBE, 0xE5, 0x24};
 
 // Holds one row; marks the keyboard row with a faint accent fill.
@@ -51,6 +51,17 @@ private:
     bool current_ = false;
 };
 
+// The filter field in the kit's colours (a style sheet: the line edit's own
+// frame and clear button stay as the style draws them).
+QString filterStyle() {
+    QColor edge = colors::ink;
+    edge.setAlphaF(0.35f);
+    return QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 5px; background: %2; color: %3;"
+                          " padding: 0 6px; }"
+                          "QLineEdit:focus { border: 1px solid %3; }")
+        .arg(edge.name(QColor::HexArgb), colors::surface.name(), colors::ink.name());
+}
+
 QIcon searchIcon() {
     QPixmap pixmap(32, 32);
     pixmap.setDevicePixelRatio(2);
@@ -72,7 +83,7 @@ QWidget* buildTextSelectRow(const QString& text, bool selected) {
     label->setContentsMargins(10, 10, 10, 10);
     label->setFont(kitFont(15, QFont::DemiBold));
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, selected ? kSelectedBlue : colors::ink);
+    pal.setColor(QPalette::WindowText, selected ? colors::selectedText : colors::ink);
     label->setPalette(pal);
     return label;
 }
@@ -102,9 +113,7 @@ SelectDialog::SelectDialog(const QString& title, int count, const ItemBuilder& i
         b->setAccessibleName(b->defaultAction() == search ? t().common.screen_reader.filter
                                                           : t().common.screen_reader.clear_filter);
     filter_->setFixedHeight(36);
-    filter_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgba(20,34,85,0.35); border-radius: 5px;"
-                                          " background: white; color: #142255; padding: 0 6px; }"
-                                          "QLineEdit:focus { border: 1px solid #142255; }"));
+    QNTheme::follow(filter_, [this] { filter_->setStyleSheet(filterStyle()); });
     filter_->installEventFilter(this);
     column->addWidget(filter_);
 
@@ -118,7 +127,7 @@ SelectDialog::SelectDialog(const QString& title, int count, const ItemBuilder& i
     list->setObjectName(QStringLiteral("selectRowList"));
     list->setAutoFillBackground(true);
     QPalette pal = list->palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, colors::surface);
     list->setPalette(pal);
     scroll_->viewport()->setPalette(pal);
     auto* rowsLayout = new QVBoxLayout(list);

@@ -15,6 +15,7 @@
 #include "ui/components/spacing.h"
 #include "ui/components/state_binding.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/theme_choice_button.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -123,6 +124,8 @@ SettingsContent::SettingsContent(QWidget* parent) : QWidget(parent) {
     changePort_->setTextStyle(
         QNTextStyle{.fontSize = 12, .weight = {}, .color = {}, .letterSpacing = {}, .underline = {}});
     column->addWidget(changePort_, 0, Qt::AlignLeft);
+    column->addWidget(Spacing::vertical(20));
+    column->addWidget(new ThemeChoiceButton(this));
     column->addWidget(Spacing::vertical(20));
 
     // Start-up behaviour: stored at once, read at the next close or start.

@@ -1,6 +1,7 @@
 #include "ui/map/outline_picture.h"
 
 #include "runtime/heap_release.h"
+#include "ui/components/qn_palette.h"
 #include "ui/map/map_painter.h"
 #include "ui/map/pixel_runs.h"
 
@@ -53,8 +54,10 @@ QPainterPath pathOf(const QList<QPolygonF>& subpaths) {
 
 const OutlinePaths& OutlinePaths::world() {
     static const OutlinePaths paths = [] {
-        OutlinePaths built(SimpleMapData::fromJson(SMapWorld::instructionsMercatorJSON()), QColor(0xAD, 0xD8, 0xE6),
-                           QColor(0xF8, 0xF8, 0xFF), CountryBorder{});
+        // Its own colours are the light scheme's; the map hands the current ones to render().
+        OutlinePaths built(SimpleMapData::fromJson(SMapWorld::instructionsMercatorJSON()),
+                           paletteColor(QNColorRole::mapSea, QNScheme::light),
+                           paletteColor(QNColorRole::mapLand, QNScheme::light), CountryBorder{});
         returnFreeHeapPages();  // the decoded texts were many small blocks
         return built;
     }();
@@ -75,6 +78,10 @@ void OutlinePicture::unpack() {
 }
 
 OutlinePicture OutlinePaths::render(const QRectF& wanted, double scale) const {
+    return render(wanted, scale, OutlineColors{sea_, land_, border_.color});
+}
+
+OutlinePicture OutlinePaths::render(const QRectF& wanted, double scale, const OutlineColors& colors) const {
     const QRectF area = wanted & QRectF(QPointF(0, 0), size_);
     if (area.isEmpty() || !(scale > 0)) return {};
     const double width = std::ceil(area.width() * scale), height = std::ceil(area.height() * scale);
@@ -89,12 +96,12 @@ OutlinePicture OutlinePaths::render(const QRectF& wanted, double scale) const {
         // buffers, for as long as it lives; this one is dropped once drawn and
         // the pixels are handed on to a picture that was never painted on.
         QImage canvas(pixels, int(width), int(height), bytesPerLine, QImage::Format_RGB888);
-        canvas.fill(sea_);
+        canvas.fill(colors.sea);
         QPainter p(&canvas);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(scale, scale);
         p.translate(-area.topLeft());
-        QPen pen(border_.color, border_.width);
+        QPen pen(colors.border, border_.width);
         pen.setJoinStyle(Qt::RoundJoin);
         // Fill, then stroke, region by region, in the outline's order (as the
         // outline view draws it, so both pictures look the same).
@@ -102,7 +109,7 @@ OutlinePicture OutlinePaths::render(const QRectF& wanted, double scale) const {
             if (!region.bounds.intersects(area)) continue;
             const QPainterPath path = pathOf(region.subpaths);
             p.setPen(Qt::NoPen);
-            p.setBrush(land_);
+            p.setBrush(colors.land);
             p.drawPath(path);
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
@@ -113,7 +120,7 @@ OutlinePicture OutlinePaths::render(const QRectF& wanted, double scale) const {
     // The rasterizer's scratch blocks would otherwise stay with the drawing
     // thread's heap after every zoom.
     returnFreeHeapPages();
-    return {std::move(image), area, scale, {}, {}};
+    return {std::move(image), colors.sea.rgba(), area, scale, {}, {}};
 }
 
 }  // namespace quarnel

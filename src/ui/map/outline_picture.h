@@ -16,6 +16,7 @@ namespace quarnel {
 // into runs of equal pixels (pixel_runs.h) and unpacked when next drawn.
 struct OutlinePicture {
     QImage image;
+    QRgb sea = 0;  // the sea it was drawn on: tells a picture of another scheme
     QRectF area;
     double scale = 0.0;
     QByteArray runs;  // the packed picture, while `image` is null
@@ -25,6 +26,13 @@ struct OutlinePicture {
     bool isPacked() const { return !runs.isEmpty(); }
     void pack();
     void unpack();
+};
+
+// The colours an outline is drawn in.
+struct OutlineColors {
+    QColor sea;
+    QColor land;
+    QColor border;
 };
 
 // The outline's regions as paths at the nominal size, built once and only read
@@ -42,6 +50,8 @@ public:
     // Draws `area` (nominal units, clipped to the map) at `scale`: land and
     // borders on the sea, opaque, three bytes a pixel. Thread-safe.
     OutlinePicture render(const QRectF& area, double scale) const;
+    // The same in other colours (taken by value: the caller reads the scheme's).
+    OutlinePicture render(const QRectF& area, double scale, const OutlineColors& colors) const;
 
     QSizeF size() const { return size_; }
 

@@ -1,5 +1,7 @@
 #include "ui/map/qn_map.h"
 
+#include "ui/components/qn_colors.h"
+#include "ui/components/qn_theme.h"
 #include "ui/map/map_transform_controller.h"
 
 #include <QAccessible>
@@ -24,7 +26,6 @@ namespace quarnel {
 
 namespace {
 
-const QColor kSea(0xAD, 0xD8, 0xE6);
 // One wheel notch (120) zooms by 2^(1/4).
 constexpr double kWheelNotchesPerDoubling = 4 * 120;
 // The view's picture reaches this share of the view beyond each edge; a pan
@@ -61,6 +62,10 @@ QAccessibleInterface* mapAccessible(const QString& className, QObject* object) {
     if (className != QLatin1String("quarnel::QNMap") || !object || !object->isWidgetType()) return nullptr;
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Canvas);
 }
+
+// The outline's colours in the current scheme, read on the UI thread and
+// handed to the drawing thread by value.
+OutlineColors outlineColors() { return {colors::mapSea, colors::mapLand, colors::mapBorder}; }
 
 QRectF expanded(const QRectF& r, double share) {
     const double dx = r.width() * share, dy = r.height() * share;
@@ -104,6 +109,12 @@ QNMap::QNMap(QList<MapNode> nodes, MapPointAction onPoint, MapGroupAction onGrou
     grabGesture(Qt::PinchGesture);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    // Another scheme: the pictures are drawn again in its colours.
+    connect(&QNTheme::instance(), &QNTheme::changed, this, [this] {
+        view_ = {};
+        overview_ = {};
+        update();
+    });
 }
 
 QNMap::~QNMap() {
@@ -284,8 +295,9 @@ void QNMap::renderInBackground() {
     refineOutline_.stop();
     if (rendering_.isRunning()) return;  // takeRendered() looks again
     overviewRendering_ = false;
-    rendering_.setFuture(QtConcurrent::run(&drawingPool(), [area = wantedArea(), scale = deviceScale()] {
-        return OutlinePaths::world().render(area, scale);
+    rendering_.setFuture(QtConcurrent::run(&drawingPool(), [area = wantedArea(), scale = deviceScale(),
+                                                           colors = outlineColors()] {
+        return OutlinePaths::world().render(area, scale, colors);
     }));
 }
 
@@ -294,6 +306,10 @@ void QNMap::takeRendered() {
     OutlinePicture picture = rendering_.result();
     rendering_.setFuture(QFuture<OutlinePicture>());  // so that it holds no picture
     if (!isVisible()) return;  // hidden meanwhile: nothing is kept
+    if (picture.sea != colors::mapSea.rgba()) {  // drawn for the other scheme
+        update();
+        return;
+    }
     if (overviewRendering_) {
         overview_ = std::move(picture);
     } else {
@@ -317,7 +333,7 @@ void QNMap::scheduleRender() {
 void QNMap::paintEvent(QPaintEvent*) {
     if (view_.isNull() && !rendering_.isRunning()) {
         // The first picture is drawn at once, so the map never shows up empty.
-        view_ = OutlinePaths::world().render(wantedArea(), deviceScale());
+        view_ = OutlinePaths::world().render(wantedArea(), deviceScale(), outlineColors());
         ++outlinePaints_;
     }
     const QRectF visible = visibleArea();
@@ -331,7 +347,7 @@ void QNMap::paintEvent(QPaintEvent*) {
     }
 
     QPainter painter(this);
-    painter.fillRect(rect(), kSea);
+    painter.fillRect(rect(), colors::mapSea);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // The stand-in only where the view's picture, at whatever scale, leaves a
     // gap (a zoom out, a fast pan): a zoom in neither draws nor unpacks it.
@@ -358,8 +374,8 @@ void QNMap::startOverview() {
     const double wanted = overviewScale();
     if (!(wanted > 0) || (!overview_.isNull() && std::abs(overview_.scale / wanted - 1) < 0.25)) return;
     overviewRendering_ = true;
-    rendering_.setFuture(QtConcurrent::run(&drawingPool(), [area = mapArea(), wanted] {
-        return OutlinePaths::world().render(area, wanted);
+    rendering_.setFuture(QtConcurrent::run(&drawingPool(), [area = mapArea(), wanted, colors = outlineColors()] {
+        return OutlinePaths::world().render(area, wanted, colors);
     }));
 }
 

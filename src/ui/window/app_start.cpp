@@ -3,6 +3,7 @@
 #include "client/rpc_client.h"
 #include "config/config.h"
 #include "i18n/locale_settings.h"
+#include "runtime/desktop/desktop_color_scheme.h"
 #include "runtime/desktop/run_on_boot.h"
 #include "runtime/desktop/termination_signals.h"
 #include "runtime/logger.h"
@@ -16,6 +17,7 @@
 #include "state/veiled_service_provider.h"
 #include "ui/components/app_theme.h"
 #include "ui/components/caret_blink_timeout.h"
+#include "ui/components/qn_theme.h"
 #include "ui/dialogs/settings_dialog.h"
 #include "ui/dialogs/url_opener.h"
 #include "ui/dialogs/widget_view_context.h"
@@ -37,6 +39,19 @@ constexpr int kFirstScreenWaitMs = 200;
 
 }  // namespace
 
+void followDesktopColorScheme(QApplication& app) {
+    auto* desktop = new DesktopColorScheme(&app);
+    const auto apply = [](DesktopColorScheme::Preference preference) {
+        switch (preference) {
+        case DesktopColorScheme::Preference::none: QNTheme::instance().setDesktopScheme(std::nullopt); break;
+        case DesktopColorScheme::Preference::light: QNTheme::instance().setDesktopScheme(QNScheme::light); break;
+        case DesktopColorScheme::Preference::dark: QNTheme::instance().setDesktopScheme(QNScheme::dark); break;
+        }
+    };
+    apply(desktop->preference());
+    QObject::connect(desktop, &DesktopColorScheme::changed, &app, apply);
+}
+
 MyApp* startApplication(QApplication& app) {
     QApplication::setApplicationName(QString::fromStdString(Config::productName()));
     QApplication::setApplicationVersion(QString::fromStdString(Config::version()));
@@ -48,6 +63,8 @@ MyApp* startApplication(QApplication& app) {
     LocaleSettings::instance().applyStartupLocale(stored.isEmpty() ? std::nullopt : std::optional<QString>(stored));
     RunOnBoot::init();
     applyAppTheme(app);
+    QNTheme::instance().setChoice(themeChoiceFromKey(QuarnelPreferences::getTheme()));
+    followDesktopColorScheme(app);
     new CaretBlinkTimeout(&app);
     RPCClient::instance().setUrlOpener([](const QString& url) { return openUrl(url); });
     // The process ends through the close sequence only, also when the window

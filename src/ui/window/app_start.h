@@ -14,6 +14,10 @@ class QuarnelTray;
 // Quit. The caller shows the window (showAtStart).
 MyApp* startApplication(QApplication& app);
 
+// The theme's "system" choice follows the desktop's stated light or dark
+// scheme, live (startApplication does this).
+void followDesktopColorScheme(QApplication& app);
+
 // The window's tray (built by startApplication; without a desktop tray it
 // shows nothing).
 QuarnelTray* trayOf(MyApp* window);

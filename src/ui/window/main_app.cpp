@@ -109,7 +109,7 @@ namespace {
 QWidget* onWhite(QWidget* page) {
     page->setAutoFillBackground(true);
     QPalette pal = page->palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, colors::surface);
     page->setPalette(pal);
     return page;
 }
@@ -335,7 +335,7 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     resize(kWidth, kHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, colors::surface);
     setPalette(pal);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -15,8 +15,6 @@ namespace quarnel {
 
 namespace {
 
-const QColor kDot{0x13, 0xBE, 0xE5};
-const QColor kGrey{0x82, 0x8A, 0xA5};
 constexpr int kIcon = 28;
 
 class SidebarEntry : public QWidget {
@@ -47,7 +45,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor color = selected_ ? colors::accentDeep : kGrey;
+        const QColor color = selected_ ? colors::selectedText : colors::mutedText;
         if (underMouse() && !selected_) p.fillRect(rect(), colors::hoverHighlight);
         if (selected_) {
             p.fillRect(rect(), QColor(0x28, 0x7C, 0xC7, 0x12));
@@ -57,14 +55,14 @@ protected:
         p.drawPixmap(icon, assetPixmap(item_.icon, icon.size(), color, devicePixelRatioF()));
         if (item_.active) {
             p.setPen(QPen(Qt::white, 1.5));
-            p.setBrush(kDot);
+            p.setBrush(colors::accent);
             p.drawEllipse(QPointF(icon.right() + 1, icon.bottom() + 1), 5, 5);
         }
         p.setPen(color);
         p.setFont(kitFont(12, QFont::Bold));
         p.drawText(QRect(0, icon.bottom() + 6, width(), 18), Qt::AlignHCenter | Qt::AlignTop, item_.label);
         if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-            p.setPen(QPen(colors::accent, 1.5));
+            p.setPen(QPen(colors::accentDeep, 1.5));
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
         }
@@ -96,7 +94,7 @@ QNSidebar::QNSidebar(QList<NavItem> items, const NavItem& selected, OnTap onTap,
     setObjectName(QStringLiteral("sidebar"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF7, 0xF8, 0xFB));
+    pal.setColor(QPalette::Window, colors::surfaceSunken);
     setPalette(pal);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);

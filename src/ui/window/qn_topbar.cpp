@@ -109,7 +109,7 @@ void AccountMenu::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(path, Qt::white);
+    painter.fillPath(path, colors::surface);
     painter.strokePath(path, QPen(colors::cardBorder, 1));
 }
 
@@ -188,7 +188,7 @@ void QNTopbar::openMenu() {
 void QNTopbar::paintEvent(QPaintEvent*) {
     if (hidden_) return;
     QPainter painter(this);
-    painter.fillRect(rect(), colors::ink);
+    painter.fillRect(rect(), colors::topBar);
 }
 
 }  // namespace quarnel

@@ -1,4 +1,5 @@
 #include "ui/map/map_painter.h"
+#include "ui/components/qn_theme.h"
 #include "ui/map/qn_map.h"
 #include "ui/map/smap_world.h"
 
@@ -303,6 +304,23 @@ private slots:
         // The view shrinks: labels move back inside it.
         map.resize(600, 500);
         checkLayout(*map.markerLayer(), "smaller view");
+    }
+
+    // The dark scheme draws the sea, the land and its borders anew in its colours.
+    void darkSchemeRedrawsTheOutline() {
+        QNMap map({});
+        map.resize(820, 650);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        const QPoint atlantic = map.markerLayer()->mapPosition({47.0, -15.0}).toPoint();
+        const QPoint france = map.markerLayer()->mapPosition({46.5, 2.5}).toPoint();
+        QCOMPARE(map.grab().toImage().pixelColor(atlantic), kSea);
+        QNTheme::instance().setChoice(QNThemeChoice::dark);
+        // The sea at once; the land once its picture is drawn (on the drawing thread).
+        QCOMPARE(map.grab().toImage().pixelColor(atlantic), paletteColor(QNColorRole::mapSea, QNScheme::dark));
+        QTRY_COMPARE(map.grab().toImage().pixelColor(france), paletteColor(QNColorRole::mapLand, QNScheme::dark));
+        QNTheme::instance().setChoice(QNThemeChoice::light);
+        QTRY_COMPARE(map.grab().toImage().pixelColor(france), paletteColor(QNColorRole::mapLand, QNScheme::light));
     }
 
     // Writes pictures for a person to look at and checks the sea and a country.

@@ -7,6 +7,7 @@
 #include "ui/components/layout_centered.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/qn_theme.h"
 #include "ui/components/spacing.h"
 #include "ui/components/state_binding.h"
 #include "ui/dialogs/dialogs.h"
@@ -27,13 +28,16 @@ namespace quarnel {
 namespace {
 
 constexpr const char* kBackground = "assets/quarnel_background.jpg";
+constexpr const char* kBackgroundDark = "assets/quarnel_background_dark.jpg";
 constexpr const char* kLogo = "assets/quarnel_logo.png";
+constexpr const char* kLogoOnDark = "assets/quarnel_logo_white_on_dark.png";
 constexpr int kLogoHeight = 56;
 constexpr int kSideMargin = 20;
 // Room for the footer below the column.
 constexpr int kFooterRoom = 60;
 
-// White, with the background picture anchored at the bottom centre, covering.
+// The surface, with the scheme's background picture anchored at the bottom
+// centre, covering.
 class LandingBackground : public QWidget {
 public:
     using QWidget::QWidget;
@@ -42,10 +46,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.fillRect(rect(), Qt::white);
-        const QSizeF size = assetSize(QString::fromLatin1(kBackground));
+        painter.fillRect(rect(), colors::surface);
+        const QString background = QString::fromLatin1(QNTheme::instance().isDark() ? kBackgroundDark : kBackground);
+        const QSizeF size = assetSize(background);
         if (!size.isEmpty())
-            paintAsset(painter, QString::fromLatin1(kBackground),
+            paintAsset(painter, background,
                        coverRect(size, QRectF(rect()), Qt::AlignBottom | Qt::AlignHCenter));
     }
 };
@@ -71,6 +76,7 @@ int logoSkew(const QPixmap& drawn) {
 // padded on the other side, so that what is drawn sits on the centre line.
 QWidget* centredLogo() {
     auto* logo = new AssetImage(QString::fromLatin1(kLogo), kLogoHeight, 200, QStringLiteral("Quarnel"));
+    logo->setDarkName(QString::fromLatin1(kLogoOnDark));
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("landingLogo"));
     auto* row = new QHBoxLayout(box);

@@ -28,7 +28,7 @@ constexpr qreal kDotSize = 9;
 void inkPalette(QWidget* widget) {
     QPalette pal = widget->palette();
     pal.setColor(QPalette::WindowText, colors::ink);
-    pal.setColor(QPalette::Window, colors::white);
+    pal.setColor(QPalette::Window, colors::surface);
     widget->setPalette(pal);
 }
 

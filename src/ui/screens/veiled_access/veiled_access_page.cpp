@@ -80,7 +80,7 @@ VeiledAccessPage::VeiledAccessPage(QWidget* parent)
     mapButton_ = new QNButton(QString(), QNButtonType::secondary, area);
     mapButton_->setObjectName(QStringLiteral("mapButton"));
     mapButton_->setButtonHeight(30);
-    mapButton_->setBackgroundColor(colors::white);
+    mapButton_->setBackgroundColor(colors::surface);
     QNTextStyle small;
     small.fontSize = 12;
     mapButton_->setTextStyle(small);

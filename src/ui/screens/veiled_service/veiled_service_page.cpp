@@ -42,7 +42,7 @@ QLabel* inkLabel(const QString& text, qreal size, QFont::Weight weight) {
 VeiledServicePage::VeiledServicePage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("veiledServicePage"));
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, colors::white);
+    pal.setColor(QPalette::Window, colors::surface);
     setPalette(pal);
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);

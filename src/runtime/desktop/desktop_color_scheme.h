@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace quarnel {
+
+// The light or dark scheme the desktop asks applications for, followed live.
+// Linux: the freedesktop appearance portal's "color-scheme" setting
+// (org.freedesktop.portal.Settings on the session bus), read without waiting
+// and followed through its SettingChanged signal. Windows: the per-user
+// AppsUseLightTheme value, read again when the system announces a change of
+// colour set.
+class DesktopColorScheme : public QObject {
+    Q_OBJECT
+public:
+    enum class Preference { none, light, dark };
+
+    // Starts reading; preference() is `none` until the desktop has answered,
+    // and stays so where it states nothing (no portal, no bus, no value).
+    explicit DesktopColorScheme(QObject* parent = nullptr);
+    ~DesktopColorScheme() override;
+
+    Preference preference() const { return preference_; }
+
+    // The portal's value (0 no preference, 1 dark, 2 light) as a preference.
+    static Preference fromPortalValue(uint value);
+
+signals:
+    void changed(DesktopColorScheme::Preference preference);
+
+private:
+    void set(Preference preference);
+
+    Preference preference_ = Preference::none;
+#ifdef _WIN32
+    void readRegistry();
+    class ChangeFilter;
+    ChangeFilter* filter_ = nullptr;
+#endif
+};
+
+}  // namespace quarnel
