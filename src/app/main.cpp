@@ -115,7 +115,9 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     addOptions(parser);
     parser.process(app);
-    chosenCommand(parser);  // only --show can be left here, and starting does the same
+    // Only --show can be left here: the start shows the window then, also
+    // when the user chose to start minimised.
+    const bool showAsked = chosenCommand(parser) == InstanceCommand::show;
 
     auto instance = std::make_unique<SingleInstance>();
     switch (instance->claim()) {
@@ -136,7 +138,7 @@ int main(int argc, char* argv[]) {
 
     MyApp* window = startApplication(app);
     instance->setHandler(instanceCommandHandler(window));
-    showAtStart(window);
+    showAtStart(window, showAsked);
 
     const int code = app.exec();
     logger().i("Exit");

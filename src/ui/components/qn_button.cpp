@@ -147,6 +147,10 @@ bool QNButton::isInert() const { return !isEnabled() || m_loading || !hasAction(
 
 bool QNButton::isGreyedOut() const { return !isEnabled() || m_loading; }
 
+bool QNButton::isLightlyDisabled() const {
+    return m_type == QNButtonType::secondary && !isEnabled() && !m_loading;
+}
+
 void QNButton::setFillWidth(bool fill) {
     m_fillWidth = fill;
     sync();
@@ -225,8 +229,12 @@ QNTextStyle QNButton::effectiveTextStyle() const {
     // The state colours win over a given colour so that an inert button always looks it.
     switch (m_type) {
     case QNButtonType::primary:
-    case QNButtonType::secondary:
         if (isGreyedOut()) s.color = colors::white;
+        break;
+    case QNButtonType::secondary:
+        // Disabled it steps back (a grey outline and label); busy it is a grey pill.
+        if (isLightlyDisabled()) s.color = colors::disabled;
+        else if (isGreyedOut()) s.color = colors::white;
         break;
     case QNButtonType::select:
         if (!isEnabled()) s.color = colors::disabled;
@@ -423,7 +431,12 @@ void QNButton::paintEvent(QPaintEvent*) {
         break;
     }
     case QNButtonType::secondary: {
-        if (isGreyedOut()) {
+        if (isLightlyDisabled()) {
+            const QRectF inner = r.adjusted(0.5, 0.5, -0.5, -0.5);
+            const qreal radius = std::min({cornerRadius(), inner.height() / 2, inner.width() / 2});
+            shape.addRoundedRect(inner, radius, radius);
+            p.strokePath(shape, QPen(colors::disabled, 1));
+        } else if (isGreyedOut()) {
             shape.addRoundedRect(r, pill, pill);
             p.fillPath(shape, colors::disabled);
         } else {

@@ -54,6 +54,9 @@ public:
     bool isInert() const;
     // Disabled or loading: the grey look (for select only the disabled flag greys the label).
     bool isGreyedOut() const;
+    // A disabled (not busy) secondary button: outlined in grey, lighter than
+    // an enabled one rather than a heavy grey pill.
+    bool isLightlyDisabled() const;
 
     // Width: natural (default) or fill the width the parent offers; for a fixed
     // width use QWidget::setFixedWidth(). Height: 44 unless set (30 or 25 for small ones).

@@ -1,5 +1,6 @@
 #include "ui/dialogs/select_dialog.h"
 
+#include "i18n/app_locale.h"
 #include "i18n/locale_settings.h"
 #include "ui/components/hover_container.h"
 #include "ui/components/qn_accessible.h"
@@ -11,6 +12,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCollator>
+#include <QLocale>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +23,9 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
 
 namespace quarnel {
 
@@ -152,6 +158,14 @@ SelectDialog::SelectDialog(const QString& title, int count, const ItemBuilder& i
         rowsLayout->addWidget(frame);
         rows_.append({i, frame, hover, text});
     }
+    noMatches_ = new QLabel(t().common.no_matches, list);
+    noMatches_->setObjectName(QStringLiteral("selectNoMatches"));
+    noMatches_->setTextFormat(Qt::PlainText);
+    noMatches_->setFont(kitFont(15, QFont::Medium));
+    noMatches_->setContentsMargins(10, 10, 10, 10);
+    noMatches_->setForegroundRole(QPalette::PlaceholderText);
+    noMatches_->hide();
+    rowsLayout->addWidget(noMatches_);
     rowsLayout->addStretch(1);
     scroll_->setWidget(list);
     column->addWidget(scroll_, 1);
@@ -163,6 +177,18 @@ SelectDialog::SelectDialog(const QString& title, int count, const ItemBuilder& i
         if (HoverContainer* r = row(current_)) scroll_->ensureWidgetVisible(r);
     }, Qt::QueuedConnection);
     connect(filter_, &QLineEdit::textChanged, this, &SelectDialog::applyFilter);
+}
+
+QList<int> readingOrder(const QStringList& items) {
+    // The interface's language, not the process's locale (which may be C).
+    QCollator collator{QLocale(languageCode(LocaleSettings::instance().currentLocale()))};
+    collator.setNumericMode(true);  // "node 9" before "node 10", addresses by their numbers
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QList<int> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return collator.compare(items.at(a), items.at(b)) < 0; });
+    return order;
 }
 
 bool SelectDialog::matchesFilter(const QString& rowText, const QString& filter) {
@@ -206,6 +232,8 @@ void SelectDialog::applyFilter() {
     // While filtering, the keyboard row is always one of the rows shown, so
     // Enter picks what the user sees first.
     const QList<int> visible = visibleIndices();
+    // Said in words, not left as an empty box.
+    noMatches_->setVisible(visible.isEmpty() && !rows_.isEmpty());
     if (!filter.trimmed().isEmpty() && !visible.contains(current_)) current_ = visible.isEmpty() ? -1 : visible.first();
     for (const Row& r : rows_) static_cast<RowFrame*>(r.frame)->setCurrent(r.index == current_);
 }

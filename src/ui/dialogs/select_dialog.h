@@ -3,9 +3,11 @@
 #include "ui/components/qn_modal.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QScrollArea;
 
@@ -59,9 +61,14 @@ private:
     QList<Row> rows_;
     QLineEdit* filter_;
     QScrollArea* scroll_;
+    QLabel* noMatches_;  // shown when the filter lets no row through
     OnSelect onSelect_;
     int current_ = -1;  // item index of the keyboard row
 };
+
+// The indices of `items` in reading order for the interface's language
+// (QCollator: accents, case and the numbers within texts as a reader expects).
+QList<int> readingOrder(const QStringList& items);
 
 // The row of the text selection dialog: the text padded 10, semi-bold, blue
 // when selected and ink otherwise.

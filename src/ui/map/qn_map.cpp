@@ -1,6 +1,7 @@
 #include "ui/map/qn_map.h"
 
 #include "ui/components/qn_colors.h"
+#include "ui/components/qn_text_style.h"
 #include "ui/components/qn_theme.h"
 #include "ui/map/map_transform_controller.h"
 
@@ -10,6 +11,8 @@
 #include <QCoreApplication>
 #include <QGestureEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -67,6 +70,32 @@ QAccessibleInterface* mapAccessible(const QString& className, QObject* object) {
 // handed to the drawing thread by value.
 OutlineColors outlineColors() { return {colors::mapSea, colors::mapLand, colors::mapBorder}; }
 
+// The keys' help: wrapped text on a rounded box of the label colour.
+class KeyHint : public QLabel {
+public:
+    explicit KeyHint(QWidget* parent) : QLabel(parent) {
+        setObjectName(QStringLiteral("mapKeyHint"));
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setContentsMargins(10, 6, 10, 6);
+        setFont(kitFont(12, QFont::Medium));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(colors::mapLabelBox);
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
 QRectF expanded(const QRectF& r, double share) {
     const double dx = r.width() * share, dy = r.height() * share;
     return r.adjusted(-dx, -dy, dx, dy);
@@ -109,6 +138,9 @@ QNMap::QNMap(QList<MapNode> nodes, MapPointAction onPoint, MapGroupAction onGrou
     grabGesture(Qt::PinchGesture);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    // The keys' help, on a label box like the markers' labels.
+    keyHint_ = new KeyHint(this);
+    keyHint_->hide();
     // Another scheme: the pictures are drawn again in its colours.
     connect(&QNTheme::instance(), &QNTheme::changed, this, [this] {
         view_ = {};
@@ -208,8 +240,16 @@ void QNMap::moveMarkerFocus(int steps) {
     const auto at = std::find_if(order.begin(), order.end(),
                                  [id = focusedNode()](const MapPointDisplay* m) { return m->holds(id); });
     int next;
-    if (at == order.end()) next = steps > 0 ? steps - 1 : n + steps;
-    else next = int(at - order.begin()) + steps;
+    if (at == order.end()) {
+        // The walk starts where the user looks: at the marker nearest the view's centre.
+        const QPointF middle(width() / 2.0, height() / 2.0);
+        const auto nearest = std::min_element(order.begin(), order.end(), [&](const auto* a, const auto* b) {
+            return QLineF(a->centre(), middle).length() < QLineF(b->centre(), middle).length();
+        });
+        next = int(nearest - order.begin()) + (steps > 0 ? steps - 1 : steps + 1);
+    } else {
+        next = int(at - order.begin()) + steps;
+    }
     next = ((next % n) + n) % n;
     const QVariant id = order[size_t(next)]->identifiers().constFirst();
     focusNode(id);  // before the pan, which rebuilds the markers
@@ -249,9 +289,18 @@ void QNMap::bringIntoView(const QVariant& identifier) {
     if (!marker) return;
     // Some room around it, so the ring and the start of its label show too.
     const double margin = std::min({marker->radius() * 2, width() / 4.0, height() / 4.0});
-    if (QRectF(rect()).adjusted(margin, margin, -margin, -margin).contains(marker->box())) return;
-    const QPointF centre = marker->centre();
-    panBy(width() / 2.0 - centre.x(), height() / 2.0 - centre.y());
+    const QRectF room = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+    const QRectF box = marker->box();
+    if (room.contains(box)) return;
+    // Only as far as it takes: the rest of the view stays where the user left it.
+    const auto shift = [](double low, double high, double roomLow, double roomHigh) {
+        if (high - low > roomHigh - roomLow) return (roomLow + roomHigh) / 2 - (low + high) / 2;
+        if (low < roomLow) return roomLow - low;
+        if (high > roomHigh) return roomHigh - high;
+        return 0.0;
+    };
+    panBy(shift(box.left(), box.right(), room.left(), room.right()),
+          shift(box.top(), box.bottom(), room.top(), room.bottom()));
 }
 
 void QNMap::describeFocus() {
@@ -275,6 +324,19 @@ void QNMap::describeFocus() {
 void QNMap::showFocus(bool keyboard) {
     keyboardFocus_ = keyboard;
     markers_->setFocusShown(keyboard && hasFocus());
+}
+
+void QNMap::showKeyHint(bool shown) {
+    shown = shown && !accessibleDescription().isEmpty();
+    if (shown) {
+        keyHint_->setText(accessibleDescription());
+        const int margin = 12;
+        const int width = std::min(this->width() - 2 * margin, 460);
+        const int height = keyHint_->heightForWidth(width);
+        keyHint_->setGeometry(margin, this->height() - margin - height, width, height);
+        keyHint_->raise();
+    }
+    keyHint_->setVisible(shown);
 }
 
 double QNMap::deviceScale() const { return scale() * devicePixelRatioF(); }
@@ -415,10 +477,18 @@ void QNMap::hideEvent(QHideEvent* event) {
 void QNMap::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     markers_->setGeometry(rect());
-    setTransform(transform_->value());
+    // A growing or shrinking window keeps the point in the view's centre
+    // there, at the same scale (the first size keeps the starting corner).
+    const QSize before = event->oldSize();
+    QTransform transform = transform_->value();
+    if (before.isValid() && !before.isEmpty())
+        transform *= QTransform::fromTranslate((width() - before.width()) / 2.0, (height() - before.height()) / 2.0);
+    setTransform(transform);
+    if (keyHint_->isVisible()) showKeyHint(true);
 }
 
 void QNMap::mousePressEvent(QMouseEvent* event) {
+    showKeyHint(false);
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     pressed_ = true;
     dragging_ = false;
@@ -492,6 +562,7 @@ void QNMap::keyPressEvent(QKeyEvent* event) {
     }
     event->accept();
     if (hasFocus()) showFocus(true);
+    showKeyHint(false);  // the user has found the keys
 }
 
 void QNMap::focusInEvent(QFocusEvent* event) {
@@ -500,6 +571,7 @@ void QNMap::focusInEvent(QFocusEvent* event) {
     if (event->reason() == Qt::MouseFocusReason) showFocus(false);
     else if (event->reason() == Qt::ActiveWindowFocusReason) showFocus(keyboardFocus_);
     else showFocus(true);
+    showKeyHint(event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason);
     if (focusedNode().isValid()) {
         QAccessibleEvent focused(this, QAccessible::Focus);
         QAccessible::updateAccessibility(&focused);
@@ -509,6 +581,8 @@ void QNMap::focusInEvent(QFocusEvent* event) {
 void QNMap::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     markers_->setFocusShown(false);
+    // Only a real focus change; a popup or another window leaves it for the return.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) showKeyHint(false);
 }
 
 bool QNMap::handleGesture(QGestureEvent* event) {

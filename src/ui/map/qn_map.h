@@ -11,6 +11,7 @@
 #include <functional>
 
 class QGestureEvent;
+class QLabel;
 class QPainter;
 
 namespace quarnel {
@@ -24,8 +25,11 @@ class MapTransformController;
 //
 // From the keyboard: the arrows pan by a step of the view, "+" ("=") and "-"
 // zoom around the view's centre by one wheel notch, Home shows the whole map,
-// Page Down and Page Up move the focus from marker to marker (west to east) and
-// Enter activates the focused one as a tap would. Tab leaves the map.
+// Page Down and Page Up move the focus from marker to marker (west to east),
+// starting at the marker nearest the view's centre and panning only as far as
+// the marker needs, and Enter activates the focused one as a tap would. Tab
+// leaves the map. A keyboard focus shows the accessible description (the
+// keys' help) over the map's foot until a key is used.
 class QNMap : public QWidget {
     Q_OBJECT
 public:
@@ -135,6 +139,9 @@ private:
     void bringIntoView(const QVariant& identifier);
     void describeFocus();
     void showFocus(bool keyboard);
+    // The keys' help (the accessible description) over the map's foot, from a
+    // keyboard focus until the first key that does something.
+    void showKeyHint(bool shown);
     bool handleGesture(QGestureEvent* event);
 
     MapTransformController* transform_;
@@ -162,6 +169,7 @@ private:
     bool keyboardFocus_ = false;
     QString mapName_;
     MarkerDescriber describer_;
+    QLabel* keyHint_;
 };
 
 }  // namespace quarnel

@@ -97,10 +97,10 @@ MyApp* startApplication(QApplication& app) {
 
 QuarnelTray* trayOf(MyApp* window) { return window->findChild<QuarnelTray*>(QString(), Qt::FindDirectChildrenOnly); }
 
-void showAtStart(MyApp* window) {
+void showAtStart(MyApp* window, bool showAsked) {
     window->mainApp()->startBoot();
     const QuarnelTray* tray = trayOf(window);
-    if (tray && tray->startsHidden()) {
+    if (tray && tray->startsHidden() && !showAsked) {
         logger().i("Starting minimised to the tray");
         return;
     }

@@ -24,7 +24,8 @@ QuarnelTray* trayOf(MyApp* window);
 
 // Starts the boot and shows the window once the boot has chosen its first
 // screen (at most a fifth of a second later); when the user asked to start
-// minimised and the desktop has a tray, the window stays hidden.
-void showAtStart(MyApp* window);
+// minimised and the desktop has a tray, the window stays hidden, unless this
+// start was asked to show it (`--show`).
+void showAtStart(MyApp* window, bool showAsked = false);
 
 }  // namespace quarnel

@@ -139,11 +139,20 @@ private Q_SLOTS:
         QCOMPARE(img.pixelColor(inside).alpha(), 0);  // no fill by default
         QCOMPARE(button.effectiveTextStyle().color, colors::ink);
 
+        // Disabled: lighter than enabled, a grey outline and label and no fill.
         button.setDisabled(true);
+        img = grab(button);
+        QCOMPARE(img.pixelColor(inside).alpha(), 0);
+        QVERIFY(near(img.pixelColor(topEdge), colors::disabled, 60));
+        QCOMPARE(button.effectiveTextStyle().color, colors::disabled);
+        // Busy: the grey pill with a white label.
+        button.setDisabled(false);
+        button.setLoading(true);
         img = grab(button);
         QVERIFY(near(img.pixelColor(inside), colors::disabled));
         QVERIFY(near(img.pixelColor(QPoint(80, 1)), colors::disabled, 40));  // grey to the edge, no ink outline
         QCOMPARE(button.effectiveTextStyle().color, colors::white);
+        button.setLoading(false);
 
         button.setDisabled(false);
         button.setBackgroundColor(Qt::white);

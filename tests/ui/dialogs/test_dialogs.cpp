@@ -164,12 +164,46 @@ private slots:
         if (ascii) QTest::keyClicks(dialog->filterField(), filter);
         else dialog->filterField()->insert(filter);
         QCOMPARE(dialog->visibleIndices(), visible);
+        // A filter that hides every row says so instead of an empty box.
+        auto* noMatches = dialog->findChild<QLabel*>(QStringLiteral("selectNoMatches"));
+        QVERIFY(noMatches);
+        QCOMPARE(noMatches->isVisible(), visible.isEmpty());
+        QCOMPARE(noMatches->text(), t().common.no_matches);
         QTest::keyClick(dialog->filterField(), Qt::Key_Return);
         // Enter picks the first row shown while filtering; the selected row otherwise.
         const QList<int> expected = filter.trimmed().isEmpty() ? QList<int>{0}
                                     : visible.isEmpty()        ? QList<int>{}
                                                                : QList<int>{visible.first()};
         QCOMPARE(chosen, expected);
+    }
+
+    // Pickers list their entries as a reader of the language expects them.
+    void readingOrderFollowsTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList countries{"Zambia", "Österreich", "Albania", "Espa\u00f1a", "estonia"};
+        QTest::newRow("English: accents and case as letters")
+            << "en" << countries << QStringList{"Albania", "Espa\u00f1a", "estonia", "Österreich", "Zambia"};
+        QTest::newRow("English: \u00f1 as an n") << "en" << QStringList{"Oso", "Nube", "\u00d1and\u00fa"}
+                                           << QStringList{"\u00d1and\u00fa", "Nube", "Oso"};
+        QTest::newRow("Spanish: \u00f1 after n") << "es" << QStringList{"Oso", "Nube", "\u00d1and\u00fa"}
+                                             << QStringList{"Nube", "\u00d1and\u00fa", "Oso"};
+        QTest::newRow("numbers within texts") << "en" << QStringList{"node 10", "node 9", "node 100"}
+                                              << QStringList{"node 9", "node 10", "node 100"};
+        QTest::newRow("addresses by their numbers") << "en" << QStringList{"10.0.0.12", "10.0.0.2", "9.1.1.1"}
+                                                    << QStringList{"9.1.1.1", "10.0.0.2", "10.0.0.12"};
+    }
+    void readingOrderFollowsTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, items);
+        QFETCH(QStringList, expected);
+        LocaleSettings::instance().setLocaleRaw(language);
+        QStringList sorted;
+        for (int i : readingOrder(items)) sorted << items.at(i);
+        QCOMPARE(sorted, expected);
+        QCOMPARE(readingOrder({}), QList<int>{});
+        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
     }
 
     void arrowsAndEnterChooseOnce() {

@@ -3,10 +3,12 @@
 
 #include "ui/components/qn_colors.h"
 #include "support/drain_map_drawings.h"
+#include "ui/map/map_transform_controller.h"
 #include "ui/map/qn_map.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -175,9 +177,9 @@ private slots:
         QVERIFY(similar(map->grab().toImage().pixelColor(edge), colors::accentDeep));
     }
 
-    // Page Down walks the markers west to east and wraps, Page Up walks back; a
-    // marker out of view is brought into it; the focused marker is ringed and
-    // announced by name.
+    // Page Down starts at the marker nearest the view's centre, walks west to
+    // east and wraps, Page Up walks back; a marker out of view is brought into
+    // it; the focused marker is ringed and announced by name.
     void pageKeysWalkTheMarkers() {
         QNMap map(kCities);
         map.setMapName("Map of the nodes");
@@ -194,14 +196,15 @@ private slots:
             walked << map.focusedNode().toString();
             QVERIFY2(QRectF(map.rect()).contains(map.focusedMarkerBox()), qPrintable(walked.last()));
         }
-        QCOMPARE(walked, (QStringList{"newyork", "lisbon", "paris", "berlin", "newyork"}));
+        // The first view shows western Europe; Berlin lies nearest its centre.
+        QCOMPARE(walked, (QStringList{"berlin", "newyork", "lisbon", "paris", "berlin"}));
         // What a screen reader reads for the map is the focused marker.
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&map);
         QVERIFY(accessible);
-        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("node newyork"));
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("node berlin"));
 
         QTest::keyClick(&map, Qt::Key_PageUp);
-        QCOMPARE(map.focusedNode().toString(), QStringLiteral("berlin"));
+        QCOMPARE(map.focusedNode().toString(), QStringLiteral("paris"));
         // The ring: the deep accent just outside the marker's disc.
         const QRectF box = map.focusedMarkerBox();
         // The pixel wholly inside the ring's stroke above the centre.
@@ -209,6 +212,61 @@ private slots:
         QVERIFY(similar(map.grab().toImage().pixelColor(ring), colors::accentDeep));
         map.clearFocus();
         QVERIFY(!similar(map.grab().toImage().pixelColor(ring), colors::accentDeep));
+    }
+
+    // A marker just beyond the edge comes into view with a short pan, not one
+    // that centres it: what was in view stays in view.
+    void pageDownPansOnlyAsFarAsNeeded() {
+        QNMap map({{52.52, 13.40, "", "berlin"}, {50.0, 56.0, "", "east"}});
+        showMap(map);
+        map.setFocus(Qt::TabFocusReason);
+        QVERIFY(!QRectF(map.rect()).contains(map.markerLayer()->markerOf("east")->box()));
+        QTest::keyClick(&map, Qt::Key_PageDown);
+        QCOMPARE(map.focusedNode().toString(), QStringLiteral("berlin"));
+        const QTransform before = map.transformController()->value();
+        QTest::keyClick(&map, Qt::Key_PageDown);
+        QCOMPARE(map.focusedNode().toString(), QStringLiteral("east"));
+        const MapPointDisplay* east = map.markerLayer()->markerOf("east");
+        QVERIFY(QRectF(map.rect()).contains(east->box()));
+        QVERIFY2(east->centre().x() > kWidth * 0.75, qPrintable(QString::number(east->centre().x())));
+        QVERIFY(QRectF(map.rect()).contains(map.markerLayer()->markerOf("berlin")->box()));
+        const QTransform after = map.transformController()->value();
+        QCOMPARE(after.m11(), before.m11());  // a pan, no zoom
+        QVERIFY(std::abs(after.dx() - before.dx()) < kWidth / 4.0);
+        QCOMPARE(after.dy(), before.dy());  // nothing to move up or down for
+    }
+
+    // A keyboard focus shows the keys' help over the map until a key is used;
+    // a click shows none. The help is the map's accessible description.
+    void keyHintShowsOnKeyboardFocus() {
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* before = new QPushButton("before", &window);
+        auto* map = new QNMap(kCities, {}, {}, &window);
+        map->setAccessibleDescription(QStringLiteral("Arrow keys move the map."));
+        map->setMinimumSize(400, 300);
+        layout->addWidget(before);
+        layout->addWidget(map);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* hint = map->findChild<QLabel*>(QStringLiteral("mapKeyHint"));
+        QVERIFY(hint);
+        QVERIFY(!hint->isVisible());
+
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(map->hasFocus());
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->text(), map->accessibleDescription());
+        QVERIFY(QRect(QPoint(0, 0), map->size()).contains(hint->geometry()));
+        QTest::keyClick(map, Qt::Key_Right);
+        QVERIFY(!hint->isVisible());
+
+        QTest::keyClick(map, Qt::Key_Backtab);
+        QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(map->width() / 2, map->height() / 2));
+        QVERIFY(map->hasFocus());
+        QVERIFY(!hint->isVisible());
     }
 
     // Enter runs the focused marker's action as a tap does and reports it with
@@ -226,7 +284,9 @@ private slots:
         QTest::keyClick(&map, Qt::Key_Return);
         QCOMPARE(activated.count(), 0);
 
-        QTest::keyClick(&map, Qt::Key_PageDown);  // the group, west of Berlin
+        QTest::keyClick(&map, Qt::Key_PageDown);  // Berlin, nearest the view's centre
+        QCOMPARE(map.focusedNode().toString(), QStringLiteral("berlin"));
+        QTest::keyClick(&map, Qt::Key_PageUp);  // the group, west of Berlin
         QTest::keyClick(&map, Qt::Key_Return);
         QCOMPARE(groups, (QList<QVariantList>{{"paris", "east"}}));
         QCOMPARE(activated.count(), 1);

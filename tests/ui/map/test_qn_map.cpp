@@ -306,6 +306,25 @@ private slots:
         checkLayout(*map.markerLayer(), "smaller view");
     }
 
+    // A growing or shrinking view keeps the map's point at its centre and its
+    // scale: the map fills its area instead of staying pinned at the corner.
+    void resizeKeepsTheCentreAndScale() {
+        QNMap map({});
+        map.resize(820, 650);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        const QPointF middle = map.transform().inverted().map(QPointF(410, 325));
+        const double scale = map.transform().m11();
+        for (const QSize& size : {QSize(1400, 900), QSize(700, 560)}) {
+            map.resize(size);
+            QTRY_COMPARE(map.size(), size);
+            QCOMPARE(map.transform().m11(), scale);
+            const QPointF now = map.transform().map(middle);
+            QVERIFY2(std::abs(now.x() - size.width() / 2.0) < 0.5 && std::abs(now.y() - size.height() / 2.0) < 0.5,
+                     qPrintable(QStringLiteral("%1,%2").arg(now.x()).arg(now.y())));
+        }
+    }
+
     // The dark scheme draws the sea, the land and its borders anew in its colours.
     void darkSchemeRedrawsTheOutline() {
         QNMap map({});

@@ -236,7 +236,16 @@ private Q_SLOTS:
         QFETCH(bool, map);
         openPage(width);
         QCOMPARE(bool(page_->mapPanel()), map);
-        QCOMPARE(button(QStringLiteral("mapButton"))->text(), map ? QStringLiteral("Hide map") : QStringLiteral("Show map"));
+        QNButton* mapButton = button(QStringLiteral("mapButton"));
+        QCOMPARE(mapButton->text(), map ? QStringLiteral("Hide map") : QStringLiteral("Show map"));
+        // The map's icon in both states, and room kept below the panel for the
+        // floating button: it covers none of the panel's controls.
+        QCOMPARE(mapButton->trailingIcon(), std::optional(QNIconGlyph::map));
+        QVERIFY(mapButton->isVisible());
+        QVERIFY2(page_->leftPanel()->geometry().bottom() < mapButton->geometry().top(),
+                 qPrintable(QStringLiteral("panel to %1, button from %2")
+                                .arg(page_->leftPanel()->geometry().bottom())
+                                .arg(mapButton->geometry().top())));
         if (map) QCOMPARE(page_->leftPanel()->width(), VeiledAccessPage::kLeftWidth - 2);
     }
 
@@ -280,13 +289,15 @@ private Q_SLOTS:
         auto& provider = VeiledAccessProvider::instance();
         const QStringList countries = provider.getCountryPool(NodeRole::far);
         QVERIFY(countries.size() > 1);
+        // The picker lists them in reading order: its second row.
+        const QString second = countries.value(readingOrder(countries).value(1));
 
         click(button(QStringLiteral("selectTargetCountry")));
         QTRY_VERIFY(dialog());
         QCOMPARE(dialog()->title(), QStringLiteral("Select target country"));
         QCOMPARE(dialog()->currentIndex(), -1);  // "Automatic" is not in the list
         chooseRow(1);
-        QTRY_COMPARE(address(), QStringLiteral("Selected target Farnode:\nIP: Automatic - Country: ") + countries[1]);
+        QTRY_COMPARE(address(), QStringLiteral("Selected target Farnode:\nIP: Automatic - Country: ") + second);
         // Reopening preselects the chosen country.
         click(button(QStringLiteral("selectTargetCountry")));
         QTRY_VERIFY(dialog());
@@ -319,7 +330,7 @@ private Q_SLOTS:
         QVERIFY(far);
         QCOMPARE(address(), QStringLiteral("Your public IP is: ") + *far + QStringLiteral("\nCountry: ") +
                                 provider.getNodeByIP(*far).country);
-        QCOMPARE(provider.getNodeByIP(*far).country, countries[1]);
+        QCOMPARE(provider.getNodeByIP(*far).country, second);
 
         // The map labels the route's nodes by role.
         QStringList labels;
@@ -335,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(pu1->text(), QStringLiteral("Automatic (Current: %1)").arg(*provider.getConnectedNodeIP(NodeRole::pu1)));
         QVERIFY(pu1->isInert());
         QCOMPARE(button(QStringLiteral("nodeButton_far"))->text(),
-                 countries[1] + QStringLiteral(" (Current: ") + *far + u')');
+                 second + QStringLiteral(" (Current: ") + *far + u')');
         saveShot(page_.get(), QStringLiteral("connected_map"));
         click(button(QStringLiteral("hideCustomization")));
         QTRY_VERIFY(button(QStringLiteral("customizeNodes"))->isVisible());
@@ -551,13 +562,24 @@ private Q_SLOTS:
         chooseRow(1);
         QTRY_VERIFY(dialog());
         QCOMPARE(dialog()->title(), QStringLiteral("Select Master Node"));
-        const QString country = provider.getCountryPool(NodeRole::master).value(0);
+        // The countries in reading order for the language, not the service's order.
+        const QStringList countries = provider.getCountryPool(NodeRole::master);
+        QVERIFY(countries.size() > 1);
+        const QString country = countries.value(readingOrder(countries).value(0));
+        QStringList listed;
+        for (int i = 0; i < countries.size(); ++i) listed << SelectDialog::rowText(dialog()->row(i));
+        QStringList expected;
+        for (int i : readingOrder(countries)) expected << countries.at(i);
+        QCOMPARE(listed, expected);
+        QVERIFY(listed != countries);  // the service's order differs here
         chooseRow(0);
         QTRY_COMPARE(button(QStringLiteral("nodeButton_master"))->text(), country + u' ');
 
         // Pu1 and Slave by the same address: allowed here, refused on connect.
-        const QString entry = provider.getNodePool(NodeRole::pu1).value(0).address + QStringLiteral(" (") +
-                              provider.getNodePool(NodeRole::pu1).value(0).country + u')';
+        QStringList entries;
+        for (const QuarnelNode& node : provider.getNodePool(NodeRole::pu1))
+            entries << node.address + QStringLiteral(" (") + node.country + u')';
+        const QString entry = entries.value(readingOrder(entries).value(0));
         for (const char* role : {"pu1", "slave"}) {
             click(button(QStringLiteral("nodeButton_") + QLatin1String(role)));
             chooseRow(2);

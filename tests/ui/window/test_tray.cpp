@@ -17,6 +17,7 @@
 #include "state/veiled_service_provider.h"
 #include "ui/components/app_theme.h"
 #include "ui/components/qn_colors.h"
+#include "ui/components/qn_theme.h"
 #include "ui/dialogs/alert_bar.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/dialogs.h"
@@ -235,29 +236,64 @@ private Q_SLOTS:
         QCOMPARE(instanceCommandRefusal(InstanceCommand(command), facts), refusal);
     }
 
-    // Each state has its own picture: an ink disc, and in it the status colour.
+    // Each state has its own picture: the brand's mark on an ink disc, its
+    // ring in the status colour, at every panel size and at twice the pixels.
     void iconShowsTheStateInTheKitColours_data() {
         QTest::addColumn<TrayIconState>("state");
-        QTest::addColumn<QColor>("centre");
         QTest::addColumn<QColor>("ring");
-        QTest::newRow("disconnected") << TrayIconState::disconnected << colors::statusInactive << colors::ink;
-        QTest::newRow("connecting") << TrayIconState::connecting << colors::statusInactive << colors::accent;
-        QTest::newRow("connected") << TrayIconState::connected << colors::accent << colors::ink;
-        QTest::newRow("kill switch") << TrayIconState::killSwitchHolding << colors::error << colors::ink;
+        QTest::addColumn<int>("size");
+        QTest::addColumn<qreal>("ratio");
+        const QColor grey = paletteColor(QNColorRole::statusInactive, QNScheme::light);
+        const QColor cyan = paletteColor(QNColorRole::accent, QNScheme::light);
+        const QColor red = paletteColor(QNColorRole::error, QNScheme::light);
+        for (int size : {16, 24, 48})
+            for (qreal ratio : {1.0, 2.0}) {
+                const auto row = [&](const char* name, TrayIconState state, const QColor& ring) {
+                    QTest::addRow("%s %d@%gx", name, size, ratio) << state << ring << size << ratio;
+                };
+                row("disconnected", TrayIconState::disconnected, grey);
+                row("connecting", TrayIconState::connecting, cyan);
+                row("connected", TrayIconState::connected, cyan);
+                row("kill switch", TrayIconState::killSwitchHolding, red);
+            }
     }
     void iconShowsTheStateInTheKitColours() {
         QFETCH(TrayIconState, state);
-        QFETCH(QColor, centre);
         QFETCH(QColor, ring);
-        const QImage image = trayIconPixmap(state, 64).toImage();
-        // Just off the middle (the kill switch's bar crosses the middle).
-        QCOMPARE(image.pixelColor(32, 27).rgb(), centre.rgb());
-        // Between the dot and the edge, below-left: ink, or the connecting ring.
-        QCOMPARE(image.pixelColor(32 - 14, 32 + 14).rgb(), ring.rgb());
-        // The corners are see-through: a round icon on any panel.
+        QFETCH(int, size);
+        QFETCH(qreal, ratio);
+        const QPixmap pixmap = trayIconPixmap(state, size, ratio);
+        QCOMPARE(pixmap.deviceIndependentSize(), QSizeF(size, size));
+        const QImage image = pixmap.toImage();
+        // The pixel that holds a logical point.
+        const auto at = [&](QPointF logical) {
+            const QPointF p = logical * ratio;
+            return image.pixelColor(int(std::floor(p.x())), int(std::floor(p.y())));
+        };
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+        };
+        const TrayMarkGeometry g = trayMarkGeometry(size);
+        // The ring's left side is drawn in the state's colour, crisp enough to read as it.
+        const QColor left = at(g.centre - QPointF(g.radius, 0));
+        QVERIFY2(near(left, ring), qPrintable(left.name() + QLatin1String(" for ") + ring.name()));
+        // Connecting leaves the ring open at the top.
+        const QColor top = at(g.centre - QPointF(0, g.radius));
+        QCOMPARE(near(top, ring), state != TrayIconState::connecting);
+        // The disc is ink beside the mark; the corners are see-through.
+        const QColor ink = paletteColor(QNColorRole::ink, QNScheme::light);
+        QVERIFY(near(at(QPointF(size * 0.22, size * 0.8)), ink));
         QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
-        if (state == TrayIconState::killSwitchHolding) QCOMPARE(image.pixelColor(32, 32).rgb(), colors::white.rgb());
-        QCOMPARE(trayIcon(state).availableSizes().size(), 6);
+        if (state == TrayIconState::killSwitchHolding) QVERIFY(near(at(g.centre), Qt::white));
+        // The window's scheme does not reach the panel.
+        QNTheme::instance().setChoice(QNThemeChoice::dark);
+        QCOMPARE(trayIconPixmap(state, size, ratio).toImage(), image);
+        QNTheme::instance().setChoice(QNThemeChoice::light);
+    }
+
+    void iconHasEveryPanelSize() {
+        const QList<QSize> sizes = trayIcon(TrayIconState::connected).availableSizes();
+        for (int size : {16, 22, 24, 32, 48, 96}) QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
     }
 
     // ---- the tray on the window ----
@@ -354,22 +390,26 @@ private Q_SLOTS:
 
     // Starting minimised boots with the window hidden, but only where a tray
     // can bring it back; without one the window shows as always.
+    // A start asked to show the window (--show) shows it in any case.
     void startMinimisedOnlyWithATray_data() {
         QTest::addColumn<bool>("systemTray");
         QTest::addColumn<bool>("startMinimised");
+        QTest::addColumn<bool>("showAsked");
         QTest::addColumn<bool>("hidden");
-        QTest::newRow("tray, switch on") << true << true << true;
-        QTest::newRow("tray, switch off") << true << false << false;
-        QTest::newRow("no tray, switch on") << false << true << false;
+        QTest::newRow("tray, switch on") << true << true << false << true;
+        QTest::newRow("tray, switch on, --show") << true << true << true << false;
+        QTest::newRow("tray, switch off") << true << false << false << false;
+        QTest::newRow("no tray, switch on") << false << true << false << false;
     }
     void startMinimisedOnlyWithATray() {
         QFETCH(bool, systemTray);
         QFETCH(bool, startMinimised);
+        QFETCH(bool, showAsked);
         QFETCH(bool, hidden);
         QuarnelPreferences::setStartMinimised(startMinimised);
         createWindow(systemTray);
         QCOMPARE(trayOf(window_), tray_.data());
-        showAtStart(window_);
+        showAtStart(window_, showAsked);
         QVERIFY(booted());
         QCOMPARE(route(), AppRoute::veiledAccess);
         QCOMPARE(window_->isVisible(), !hidden);

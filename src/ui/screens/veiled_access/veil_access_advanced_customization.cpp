@@ -6,6 +6,7 @@
 #include "ui/components/qn_text_style.h"
 #include "ui/components/state_binding.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/select_dialog.h"
 #include "ui/screens/veiled_access/veiled_access_texts.h"
 
 #include <QLabel>
@@ -140,7 +141,9 @@ void VeilAccessAdvancedCustomization::selectConstraint(VeiledAccessProvider& pro
 
 void VeilAccessAdvancedCustomization::selectConstraintByCountry(QWidget* context, VeiledAccessProvider& provider,
                                                                 NodeRole role, const QString& title) {
-    const QStringList countries = provider.getCountryPool(role);
+    const QStringList pool = provider.getCountryPool(role);
+    QStringList countries;
+    for (int i : readingOrder(pool)) countries << pool.at(i);
     showSelectDialog(
         context,
         [&provider, role, countries](int index) {
@@ -152,10 +155,17 @@ void VeilAccessAdvancedCustomization::selectConstraintByCountry(QWidget* context
 
 void VeilAccessAdvancedCustomization::selectConstraintByIP(QWidget* context, VeiledAccessProvider& provider,
                                                            NodeRole role, const QString& title) {
-    const QList<QuarnelNode> pool = provider.getNodePool(role);
+    const QList<QuarnelNode> nodes = provider.getNodePool(role);
+    QStringList texts;
+    texts.reserve(nodes.size());
+    for (const QuarnelNode& node : nodes) texts << nodeEntryText(node);
+    // In reading order, the nodes with their texts.
+    QList<QuarnelNode> pool;
     QStringList entries;
-    entries.reserve(pool.size());
-    for (const QuarnelNode& node : pool) entries << nodeEntryText(node);
+    for (int i : readingOrder(texts)) {
+        pool << nodes.at(i);
+        entries << texts.at(i);
+    }
     showSelectDialog(
         context,
         [&provider, role, pool](int index) {

@@ -12,6 +12,7 @@
 #include "ui/components/qn_text_style.h"
 #include "ui/components/state_binding.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/select_dialog.h"
 #include "ui/dialogs/widget_view_context.h"
 #include "ui/components/qn_message_label.h"
 #include "ui/screens/veiled_access/request_check_box.h"
@@ -324,7 +325,10 @@ void VeilAccessLeft::showCustomization(bool shown) {
 
 void VeilAccessLeft::selectTargetCountry() {
     auto& provider = VeiledAccessProvider::instance();
-    const QStringList countries = provider.getCountryPool(NodeRole::far);
+    // In reading order for the user's language; the shown country stays chosen.
+    const QStringList pool = provider.getCountryPool(NodeRole::far);
+    QStringList countries;
+    for (int i : readingOrder(pool)) countries << pool.at(i);
     const QString title = t().veiled_access.select_target_country;
     // Dialogs hang on the window: a language change may replace this panel.
     showSelectDialog(

@@ -29,6 +29,10 @@ namespace {
 
 // Load and clean-up wait for the screen switch to settle.
 constexpr auto kDeferral = 10ms;
+// The map button's distance from the panel's corner, and the gap above it
+// that the panel keeps free.
+constexpr int kMapButtonMargin = 16;
+constexpr int kMapButtonGap = 8;
 
 // Holds the control panel with the map button floating at its bottom-right corner.
 class LeftArea : public QWidget {
@@ -169,16 +173,22 @@ void VeiledAccessPage::updateMapButton() {
     const bool wide = wide_.value_or(false);
     const QString label = wide ? tr.hide_map : tr.show_map;
     if (mapButton_->text() != label) mapButton_->setText(label);
-    const auto icon = wide ? std::nullopt : std::optional(QNIconGlyph::map);
-    if (mapButton_->trailingIcon() != icon) mapButton_->setTrailingIcon(icon);
-    mapButton_->setVisible(VeiledAccessProvider::instance().canToggleMap);
+    // The same icon in both states: it names the map, not the direction.
+    if (mapButton_->trailingIcon() != QNIconGlyph::map) mapButton_->setTrailingIcon(QNIconGlyph::map);
+    const bool shown = VeiledAccessProvider::instance().canToggleMap;
+    mapButton_->setVisible(shown);
+    // Room below the panel for the floating button, so that it never covers
+    // one of the panel's controls.
+    const int room = shown ? mapButton_->sizeHint().height() + kMapButtonMargin + kMapButtonGap : 0;
+    if (leftArea_->layout()->contentsMargins().bottom() != room) leftArea_->layout()->setContentsMargins(0, 0, 0, room);
     mapButton_->raise();
     placeMapButton();
 }
 
 void VeiledAccessPage::placeMapButton() {
     const QSize size = mapButton_->sizeHint();
-    mapButton_->setGeometry(leftArea_->width() - size.width() - 16, leftArea_->height() - size.height() - 16,
+    mapButton_->setGeometry(leftArea_->width() - size.width() - kMapButtonMargin,
+                            leftArea_->height() - size.height() - kMapButtonMargin,
                             size.width(), size.height());
 }
 

@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kDeferMs = 10;
 constexpr int kCardGap = 12;
+// The list's greatest width, cards and their buttons included.
+constexpr int kReadableWidth = 760;
 
 QLabel* inkLabel(const QString& text, qreal size, QFont::Weight weight) {
     auto* label = new QLabel(text);
@@ -188,6 +190,9 @@ void VeilServLeft::showList() {
 
     auto* column = new QWidget;
     column->setAutoFillBackground(false);
+    // No wider than a reader follows with ease: centred in a wide window.
+    column->setMaximumWidth(kReadableWidth);
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     auto* box = new QVBoxLayout(column);
     box->setContentsMargins(24, 24, 24, 24);
     box->setSpacing(0);
