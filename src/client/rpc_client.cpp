@@ -65,6 +65,8 @@ QCoro::Task<ReceivedEnvelope> withinDeadline(QCoro::Task<ReceivedEnvelope> call,
     }
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire up to 5% early; a deadline is a promise of at least this long.
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, [first, wire, limit]() mutable {
         logger().e(QString::fromUtf8("RPCClient: %1 had no answer within %2 ms, giving up")
                        .arg(QString::fromStdString(wire))
