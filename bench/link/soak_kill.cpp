@@ -5,7 +5,7 @@
 // (a failed start or a lost link) within a bound, never wedged; descriptors,
 // threads and memory must stay flat. Prints `name: value` lines.
 //
-//   bench_kill_soak [--kills N] [--seed S] [--sim PATH]
+//   bench_kill_soak [--kills N] [--random-start N] [--sim PATH]
 #include "client/rpc_client.h"
 #include "runtime/rpc_transport_windows.h"
 #include "support/test_peer.h"
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
     };
     const int kills = option(QStringLiteral("--kills"), QStringLiteral("1000")).toInt();
-    const unsigned seed = option(QStringLiteral("--seed"), QStringLiteral("1")).toUInt();
+    const unsigned randomStart = option(QStringLiteral("--random-start"), QStringLiteral("1")).toUInt();
     const QString simPath = option(QStringLiteral("--sim"), QStringLiteral(QUARNEL_SIM_PATH));
 
     // The link logs every event; the figures go to the original standard output.
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir(quarnel::test::scratchRoot() + QStringLiteral("/soak-XXXXXX"));
     const QString base = dir.path() + QStringLiteral("/quarneld");
     RPCClient client;
-    std::mt19937 random(seed);
+    std::mt19937 random(randomStart);
     std::uniform_int_distribution<int> killDelayMs(0, 150);
 
     int simFailures = 0, wedged = 0, otherFailures = 0, startFailed = 0, linkLost = 0;
