@@ -5,22 +5,24 @@
 #include <QPointer>
 #include "state/auth_provider.h"
 #include "state/detach.h"
+#include "state/global_provider.h"
 #include "state/quarnel_application.h"
 #include "state/quarnel_preferences.h"
 #include "state/veiled_access_provider.h"
 
 namespace quarnel {
 
-ConnectAtStart::ConnectAtStart(std::unique_ptr<ViewContext> context, QObject* parent)
-    : QObject(parent), context_(std::move(context)) {
+ConnectAtStart::ConnectAtStart(QObject* parent) : QObject(parent) {
     connect(&QuarnelApplication::instance(), &QuarnelApplication::booted, this, [this] {
         if (done_) return;
         done_ = true;
         detach(
             [](ConnectAtStart* self) -> QCoro::Task<void> {
                 QPointer<ConnectAtStart> guard(self);
-                const bool started = co_await self->connectNow();
-                if (guard) Q_EMIT guard->finished(started);
+                const std::optional<RouteOutcome> outcome = co_await self->connectNow();
+                if (!guard) co_return;
+                if (outcome && outcome->kind != RouteOutcome::Kind::sent) Q_EMIT guard->startFailed(*outcome);
+                Q_EMIT guard->finished(outcome && outcome->kind == RouteOutcome::Kind::sent);
             }(this),
             "connect at start");
     });
@@ -30,17 +32,25 @@ bool ConnectAtStart::shouldConnect(bool wanted, bool signedIn, UserRouteStatus s
     return wanted && signedIn && status == UserRouteStatus::ROUTE_INACTIVE;
 }
 
-QCoro::Task<bool> ConnectAtStart::connectNow() {
+QCoro::Task<std::optional<RouteOutcome>> ConnectAtStart::connectNow() {
+    if (!QuarnelPreferences::getConnectAtStart()) co_return std::nullopt;
+    // The decision needs the routes the service already runs: one started by
+    // an earlier run must not get a second beside it.
+    const bool tableReady = co_await GlobalProvider::instance().routeTableReady();
+    if (!tableReady) {
+        logger().w("Connecting at start: the route table could not be loaded; not connecting");
+        co_return std::nullopt;
+    }
     VeiledAccessProvider& access = VeiledAccessProvider::instance();
     const bool signedIn = AuthProvider::instance().status == AuthStatus::loggedIn;
-    if (!shouldConnect(QuarnelPreferences::getConnectAtStart(), signedIn, access.status())) co_return false;
+    if (!shouldConnect(QuarnelPreferences::getConnectAtStart(), signedIn, access.status())) co_return std::nullopt;
     // As the privacy screen is entered: an automatic route with the stored switches.
     access.routeConstraint = QuarnelRouteConstraint{};
     access.autoReconnect = QuarnelPreferences::getAutoReconnect();
     access.killSwitch = access.autoReconnect && QuarnelPreferences::getKillSwitch();
     logger().i("Connecting at start");
-    co_await access.connectOrDisconnect(context_.get());
-    co_return true;
+    const RouteOutcome outcome = co_await access.connectOrDisconnect();
+    co_return outcome;
 }
 
 }  // namespace quarnel

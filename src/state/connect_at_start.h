@@ -2,12 +2,12 @@
 
 #include "records/user_route_status.h"
 
-#include "state/view_hooks.h"
+#include "state/route_outcome.h"
 
 #include <QObject>
 #include <qcoro/qcorotask.h>
 
-#include <memory>
+#include <optional>
 
 namespace quarnel {
 
@@ -19,20 +19,21 @@ namespace quarnel {
 class ConnectAtStart : public QObject {
     Q_OBJECT
 public:
-    // `context` takes the alerts of a refused start.
-    explicit ConnectAtStart(std::unique_ptr<ViewContext> context, QObject* parent = nullptr);
+    explicit ConnectAtStart(QObject* parent = nullptr);
 
     static bool shouldConnect(bool wanted, bool signedIn, UserRouteStatus status);
 
-    // Decides now and starts the route when due; true when it sent the start.
-    QCoro::Task<bool> connectNow();
+    // Decides now and starts the route when due: the start's outcome, none
+    // when no start was due.
+    QCoro::Task<std::optional<RouteOutcome>> connectNow();
 
 Q_SIGNALS:
     // After the first boot's decision; `started` when a route start was sent.
     void finished(bool started);
+    // The start went out and did not succeed (the view shows why).
+    void startFailed(const quarnel::RouteOutcome& outcome);
 
 private:
-    std::unique_ptr<ViewContext> context_;
     bool done_ = false;
 };
 

@@ -8,10 +8,13 @@
 #include "state/app_router_provider.h"
 #include "state/auth_provider.h"
 #include "state/detach.h"
-#include "state/veiled_access_provider.h"
-#include "state/veiled_service_provider.h"
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 namespace quarnel {
 
@@ -34,7 +37,8 @@ QCoro::Task<void> GlobalProvider::init(ServiceInfo info) {
         Q_EMIT changed();
         co_return;
     }
-    detach(fetchRouteTable(), "fetchRouteTable");
+    detach(
+        [](GlobalProvider* self) -> QCoro::Task<void> { co_await self->loadRouteTable(); }(this), "route table load");
     connect(&RPCClient::instance(), &RPCClient::userRouteStatusEvent, this,
             [this](const UserRouteEventArgs& args) { detach(dispatchRouteStatusChanged(args), "route status dispatch"); });
     preBootError = info.preBootError;
@@ -42,9 +46,42 @@ QCoro::Task<void> GlobalProvider::init(ServiceInfo info) {
 }
 
 QCoro::Task<void> GlobalProvider::fetchRouteTable() {
+    const int generation = bootGeneration_;
     const QList<QuarnelRoute> all = co_await RPCClient::instance().getAllRoutes();
+    if (generation != bootGeneration_) co_return;  // the answer of a link since gone
     for (const QuarnelRoute& route : all) setRoute(route);
+    tableLoaded_ = true;
     Q_EMIT changed();
+}
+
+QCoro::Task<bool> GlobalProvider::loadRouteTable() {
+    const int generation = bootGeneration_;
+    tableLoading_ = true;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            co_await fetchRouteTable();
+        } catch (const std::exception& e) {
+            logger().e(std::string("Cannot load the route table: ") + e.what());
+        }
+        if (generation != bootGeneration_) co_return false;
+        if (tableLoaded_ || attempt >= kTableLoadAttempts) break;
+        co_await QCoro::sleepFor(kTableRetryDelay);
+        if (generation != bootGeneration_) co_return false;
+    }
+    tableLoading_ = false;
+    Q_EMIT routeTableLoadEnded();
+    co_return tableLoaded_;
+}
+
+QCoro::Task<bool> GlobalProvider::routeTableReady() {
+    if (tableLoaded_) co_return true;
+    if (!tableLoading_) {
+        const bool loaded = co_await loadRouteTable();
+        co_return loaded;
+    }
+    const int generation = bootGeneration_;
+    co_await qCoro(this, &GlobalProvider::routeTableLoadEnded);
+    co_return generation == bootGeneration_ && tableLoaded_;
 }
 
 QCoro::Task<void> GlobalProvider::dispatchRouteStatusChanged(UserRouteEventArgs args) {
@@ -60,8 +97,7 @@ QCoro::Task<void> GlobalProvider::dispatchRouteStatusChanged(UserRouteEventArgs 
     }
     logger().d(std::string("Received status change from SDK ") + toWire(args.status));
     dispatchSendNotification(args.status);
-    VeiledAccessProvider::instance().onStatusChanged();
-    Q_EMIT VeiledServiceProvider::instance().changed();
+    // The privacy and service states follow the table themselves.
     Q_EMIT changed();
 }
 
@@ -148,6 +184,26 @@ QCoro::Task<void> GlobalProvider::applyConfigAndRestart(SDKConfig config) {
     }
 }
 
+QCoro::Task<std::optional<SDKConfig>> GlobalProvider::readServiceConfig() {
+    try {
+        SDKConfig config = co_await RPCClient::instance().getSDKConfig();
+        co_return std::optional<SDKConfig>(std::move(config));
+    } catch (const std::exception& e) {
+        logger().e(std::string("Cannot read the service configuration: ") + e.what());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<ServiceLog>> GlobalProvider::fetchServiceLog() {
+    try {
+        ServiceLog log = co_await RPCClient::instance().getServiceLog();
+        co_return std::optional<ServiceLog>(std::move(log));
+    } catch (const std::exception& e) {
+        logger().e(QStringLiteral("Cannot read the service log: ") + QString::fromUtf8(e.what()));
+    }
+    co_return std::nullopt;
+}
+
 bool GlobalProvider::restartAttemptFailed() {
     if (restart_ == Restart::none) return false;
     if (restart_ == Restart::asked) restartSince_.start();  // lost on the way, before the link said so
@@ -162,8 +218,13 @@ void GlobalProvider::finishServiceRestart() {
     AppRouterProvider::instance().forgetReturnRoute();
 }
 
+void GlobalProvider::reopenGate() { gate_ = std::make_unique<ClosingGate>(); }
+
 void GlobalProvider::reset() {
     routes_.clear();
+    tableLoaded_ = false;
+    if (std::exchange(tableLoading_, false)) Q_EMIT routeTableLoadEnded();
+    ++bootGeneration_;
     preBootError.reset();
 }
 

@@ -2,12 +2,14 @@
 
 #include "records/quarnel_route.h"
 #include "records/sdk_config.h"
+#include "state/closing_gate.h"
 
 #include <QElapsedTimer>
 #include <QMap>
 #include <QObject>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 namespace quarnel {
 
 struct ServiceInfo;
+struct ServiceLog;
 
 // What the whole interface knows about the service: whether start-up may
 // proceed, and the user's routes as the service reports them.
@@ -25,8 +28,22 @@ public:
 
     std::optional<QString> preBootError;
 
+    // Checked by every route and tunnel start; a reboot leaves it as it is.
+    ClosingGate& closingGate() { return *gate_; }
+    void reopenGate();
+
     QCoro::Task<void> init(ServiceInfo info);
     QCoro::Task<void> fetchRouteTable();
+
+    // The route table has loaded since the last boot.
+    bool routeTableLoaded() const { return tableLoaded_; }
+    // Until the route table has loaded: waits for the boot's load, or loads
+    // it, trying again after a failure. False when it could not be loaded
+    // (or a reboot came in between).
+    QCoro::Task<bool> routeTableReady();
+    // Attempts of one load, and the wait between two.
+    static constexpr int kTableLoadAttempts = 5;
+    static constexpr std::chrono::milliseconds kTableRetryDelay{1000};
     QCoro::Task<void> dispatchRouteStatusChanged(UserRouteEventArgs args);
     void dispatchSendNotification(UserRouteStatus status);
 
@@ -55,6 +72,10 @@ public:
     // follows shows the restart's wait, and the next boot returns to the
     // screen shown now. A refusal (thrown) forgets the restart.
     QCoro::Task<void> applyConfigAndRestart(SDKConfig config);
+    // The service's configuration; none when it cannot be read (logged).
+    QCoro::Task<std::optional<SDKConfig>> readServiceConfig();
+    // The service's log; none when it cannot be read (logged).
+    QCoro::Task<std::optional<ServiceLog>> fetchServiceLog();
     // A boot after the restart could not reach the service. True while the
     // service may still be on its way back (the wait goes on); false once it
     // is given up, so the boot shows why it cannot connect.
@@ -70,17 +91,25 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A load of the route table has ended, loaded or given up.
+    void routeTableLoadEnded();
 
 private:
     GlobalProvider() = default;
+    QCoro::Task<bool> loadRouteTable();
     void setRoute(const QuarnelRoute& route);
     void removeRoute(qint64 id);
 
     std::vector<std::pair<qint64, QuarnelRoute>> routes_;
+    std::unique_ptr<ClosingGate> gate_ = std::make_unique<ClosingGate>();
     // asked: confirmed, the link still up; underway: the link went down for it.
     enum class Restart { none, asked, underway };
     Restart restart_ = Restart::none;
     QElapsedTimer restartSince_;
+    bool tableLoaded_ = false;
+    bool tableLoading_ = false;
+    // Counts reboots: a load from before one ends quietly.
+    int bootGeneration_ = 0;
 };
 
 }  // namespace quarnel

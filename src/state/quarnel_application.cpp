@@ -4,6 +4,8 @@
 #include "runtime/logger.h"
 #include "runtime/rpc_transport.h"
 #include "client/rpc_deadline_error.h"
+#include "runtime/rpc_transport_errors.h"
+#include "state/at_most.h"
 #include "state/app_router_provider.h"
 #include "state/auth_provider.h"
 #include "state/detach.h"
@@ -11,6 +13,11 @@
 #include "state/veiled_access_provider.h"
 #include "state/veiled_service_provider.h"
 
+#include <qcoro/qcorosignal.h>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <exception>
 
 namespace quarnel {
@@ -81,6 +88,15 @@ QCoro::Task<void> QuarnelApplication::boot(AppShell* element) {
 }
 
 void QuarnelApplication::resetState() {
+    resetProviders();
+    QuarnelApplication& app = instance();
+    app.shuttingDown_ = false;
+    app.closeStarted_ = false;
+    app.closeOutcome_.reset();
+    GlobalProvider::instance().reopenGate();
+}
+
+void QuarnelApplication::resetProviders() {
     RPCClient::instance().reset();
     GlobalProvider::instance().reset();
     AppRouterProvider::instance().reset();
@@ -90,7 +106,7 @@ void QuarnelApplication::resetState() {
 }
 
 void QuarnelApplication::reboot() {
-    resetState();
+    resetProviders();
     detach(boot(element_), "boot");
 }
 
@@ -120,6 +136,74 @@ void QuarnelApplication::setAppCrash() {
     GlobalProvider::instance().setAppCrash();
     if (element_) element_->closeAllDialogs();
     delayedReboot();
+}
+
+void QuarnelApplication::setUrlOpener(std::function<bool(const QString& url)> opener) {
+    RPCClient::instance().setUrlOpener(std::move(opener));
+}
+
+QCoro::Task<CloseOutcome> QuarnelApplication::close() {
+    if (closeOutcome_) co_return *closeOutcome_;
+    if (closeStarted_) {
+        co_await qCoro(this, &QuarnelApplication::closeFinished);
+        co_return closeOutcome_.value_or(CloseOutcome::timedOut);
+    }
+    closeStarted_ = true;
+    const CloseOutcome outcome = co_await runClose();
+    closeOutcome_ = outcome;
+    Q_EMIT closeFinished();
+    co_return outcome;
+}
+
+QCoro::Task<CloseOutcome> QuarnelApplication::runClose() {
+    // A reboot due while closing would start a new link on the way out.
+    shutDown();
+    ClosingGate& gate = GlobalProvider::instance().closingGate();
+    gate.close();
+    QElapsedTimer since;
+    since.start();
+    const auto left = [&since] {
+        return std::max(std::chrono::milliseconds(0), kCloseLimit - std::chrono::milliseconds(since.elapsed()));
+    };
+
+    // A start already sent may bring up a route after the table was read:
+    // its answer comes first, then the stop covers it.
+    if (gate.startsInFlight() > 0) {
+        logger().i(QStringLiteral("Closing: waiting for %1 route start(s) to answer").arg(gate.startsInFlight()));
+        const bool answered = co_await gate.startsAnswered(left());
+        if (!answered) logger().w("Closing: a route start did not answer in time");
+    }
+
+    CloseOutcome outcome = CloseOutcome::routesStopped;
+    RPCClient& client = RPCClient::instance();
+    if (!client.channelMethod()) {
+        outcome = CloseOutcome::noService;
+    } else {
+        try {
+            const bool stopped = co_await atMost(client.stopAllRoutes(), left());
+            if (!stopped) outcome = CloseOutcome::timedOut;
+        } catch (const RPCLinkClosedError&) {
+            outcome = CloseOutcome::noService;
+        } catch (const std::exception& e) {
+            logger().e(std::string("Closing: stopping the routes failed: ") + e.what());
+            outcome = CloseOutcome::stopFailed;
+        }
+    }
+    if (outcome != CloseOutcome::routesStopped) logWhatMayStillRun();
+    else logger().i("Closing: the routes are stopped");
+
+    const bool linkStopped = co_await atMost(client.stop(), kStopLinkLimit);
+    if (!linkStopped) logger().e("Closing: the service link did not stop in time");
+    co_return outcome;
+}
+
+void QuarnelApplication::logWhatMayStillRun() {
+    const int starts = GlobalProvider::instance().closingGate().startsInFlight();
+    if (starts > 0) logger().w(QStringLiteral("Closing: %1 route start(s) had no answer; they may run on").arg(starts));
+    for (const auto& [id, route] : GlobalProvider::instance().routes())
+        logger().w(QStringLiteral("Closing: route %1 may still run (last seen %2)")
+                       .arg(id)
+                       .arg(QString::fromLatin1(toWire(route.status))));
 }
 
 }  // namespace quarnel

@@ -5,7 +5,18 @@
 #include <QObject>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <optional>
+
 namespace quarnel {
+
+// How a close ended for the user's routes.
+enum class CloseOutcome {
+    routesStopped,  // the service took the stop of every route (or had none)
+    noService,      // no link to ask: what the service still runs is unknown
+    stopFailed,     // the service refused a stop
+    timedOut,       // no answer in time: a route may still run
+};
 
 // Connects to the service, chooses the first screen, shows why start-up
 // cannot proceed, and starts over after the service was unreachable or lost.
@@ -18,7 +29,8 @@ public:
 
     QCoro::Task<void> boot(AppShell* element);
     void reboot();
-    // What a reboot does before booting: every state object reset, in order.
+    // Every state object reset, in order, as a reboot does; also the close,
+    // for a process that opens a new window after one closed (tests).
     static void resetState();
     void delayedReboot();
     void setAppCrash();
@@ -33,19 +45,45 @@ public:
     void shutDown();
     bool shuttingDown() const { return shuttingDown_; }
 
+    // The longest a close waits for starts to answer and routes to stop.
+    static constexpr std::chrono::milliseconds kCloseLimit{10000};
+    // The longest it then waits for the link to end.
+    static constexpr std::chrono::milliseconds kStopLinkLimit{2000};
+
+    // The close sequence, once however often it is asked for: no new start
+    // goes out, starts already sent get their answer, every route of the
+    // user is stopped, then the link. Bounded by kCloseLimit and
+    // kStopLinkLimit; past them it logs what may still run and ends anyway.
+    // A later call waits for the first one's outcome.
+    QCoro::Task<CloseOutcome> close();
+    bool closing() const { return closeStarted_; }
+    // Set once the close has ended.
+    std::optional<CloseOutcome> closeOutcome() const { return closeOutcome_; }
+
     static QString cannotConnectText();
+    // How the service's requests to open an address (the sign-up page) are
+    // opened; true when handed over.
+    static void setUrlOpener(std::function<bool(const QString& url)> opener);
 
 Q_SIGNALS:
+    // The close has ended (closeOutcome() is set).
+    void closeFinished();
     // A boot reached the service and chose the sign-in or the privacy screen.
     void booted();
 
 private:
     QuarnelApplication();
+    static void resetProviders();
+    QCoro::Task<CloseOutcome> runClose();
+    // Names what may still run after a close that ran out of time.
+    static void logWhatMayStillRun();
 
     AppShell* element_ = nullptr;
     Scheduler scheduler_;
     bool rebootPending_ = false;
     bool shuttingDown_ = false;
+    bool closeStarted_ = false;
+    std::optional<CloseOutcome> closeOutcome_;
     int rebootGeneration_ = 0;
 };
 

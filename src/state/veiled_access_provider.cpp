@@ -8,7 +8,6 @@
 #include "runtime/logger.h"
 #include "state/global_provider.h"
 #include "state/quarnel_preferences.h"
-#include "state/view_hooks.h"
 
 #include <QSet>
 #include <QTimer>
@@ -53,11 +52,18 @@ const std::optional<QString>& addressAt(const QuarnelRoute& r, NodeRole role) {
     return r.pr;
 }
 
-VeiledAccessProvider::VeiledAccessProvider() {
+VeiledAccessProvider::VeiledAccessProvider()
+    : pending_([this](const QString&) { return routeStatus(); }) {
     for (NodeRole role : kNodeRoles) {
         nodePools.insert(role, {});
         countryPools.insert(role, {});
     }
+    connect(&pending_, &PendingRouteOperations::changed, this, &VeiledAccessProvider::changed);
+    // The privacy route's status is the route table's.
+    connect(&GlobalProvider::instance(), &GlobalProvider::changed, this, [this] {
+        pending_.followTable();
+        Q_EMIT changed();
+    });
 }
 
 VeiledAccessProvider& VeiledAccessProvider::instance() {
@@ -108,104 +114,57 @@ UserRouteStatus VeiledAccessProvider::routeStatus() const {
     return route ? route->status : UserRouteStatus::ROUTE_INACTIVE;
 }
 
-UserRouteStatus VeiledAccessProvider::status() const {
-    const UserRouteStatus table = routeStatus();
-    switch (operation) {
-    case RouteOperation::connecting:
-        return table == UserRouteStatus::ROUTE_INACTIVE ? UserRouteStatus::PENDING_START : table;
-    case RouteOperation::disconnecting:
-        if (table == UserRouteStatus::ROUTE_INACTIVE || table == UserRouteStatus::PENDING_STOP) return table;
-        return UserRouteStatus::PENDING_STOP;
-    case RouteOperation::none: break;
-    }
-    return table;
-}
+UserRouteStatus VeiledAccessProvider::status() const { return pending_.shownStatus(kPrivacyKey); }
 
-QCoro::Task<void> VeiledAccessProvider::connectOrDisconnect(ViewContext* context) {
+QCoro::Task<RouteOutcome> VeiledAccessProvider::connectOrDisconnect() {
+    using Kind = RouteOutcome::Kind;
     // The screen, the tray and the command line all come here: while one
     // press is in flight, the route table is not yet a basis for deciding,
     // and a second start would be refused by the service.
-    if (isBusy()) co_return;
+    if (isBusy()) co_return RouteOutcome{Kind::ignored, {}};
     RPCClient& client = RPCClient::instance();
+    RouteOutcome outcome;
     if (status() == UserRouteStatus::ROUTE_INACTIVE) {
-        if (routeConstraint.hasDuplicatedNodes()) {
-            if (context) context->showAlert(t().error.error_you_have_duplicated_nodes);
-            co_return;
-        }
-        beginOperation(RouteOperation::connecting);
-        const quint64 token = operationToken_;
-        bool started = false;
+        if (routeConstraint.hasDuplicatedNodes()) co_return RouteOutcome{Kind::duplicatedNodes, {}};
+        ClosingGate& gate = GlobalProvider::instance().closingGate();
+        if (gate.isClosed()) co_return RouteOutcome{Kind::closing, {}};
+        const quint64 token = pending_.begin(kPrivacyKey, RouteOperation::connecting);
         try {
             co_await client.setConnectionSettings(QuarnelSDKConnSettings{autoReconnect, killSwitch});
-            try {
+            // The application may have begun to close meanwhile.
+            auto pass = gate.enter();
+            if (!pass) {
+                logger().i("Closing: the privacy route is not started");
+                outcome = RouteOutcome{Kind::closing, {}};
+            } else {
                 const RouteStartResponse answer = co_await client.startPrivacyRoute(routeConstraint);
                 logger().d("routeInfo = " + std::to_string(answer.routeId));
-                started = true;
-            } catch (const QuarnelSDKException& e) {
-                if (context) context->showAlert(t().error.error_message(e.message()));
-            } catch (const QuarnelAPIException& e) {
-                if (context) context->showAlert(t().error.error_message(e.message()));
             }
-        } catch (...) {
-            endOperation(token);
-            throw;
+        } catch (const QuarnelSDKException& e) {
+            outcome = RouteOutcome{Kind::refused, e.message()};
+        } catch (const QuarnelAPIException& e) {
+            outcome = RouteOutcome{Kind::refused, e.message()};
+        } catch (const std::exception& e) {
+            logger().e(std::string("Privacy route start failed: ") + e.what());
+            outcome = RouteOutcome{Kind::failed, QString::fromUtf8(e.what())};
         }
-        if (started)
-            settleOperation(token);
+        if (outcome.kind == Kind::sent)
+            pending_.answered(kPrivacyKey, token);
         else
-            endOperation(token);
+            pending_.failed(kPrivacyKey, token);
     } else {
-        beginOperation(RouteOperation::disconnecting);
-        const quint64 token = operationToken_;
+        const quint64 token = pending_.begin(kPrivacyKey, RouteOperation::disconnecting);
         try {
             co_await client.stopAllRoutes();
-        } catch (...) {
-            endOperation(token);
-            throw;
+            pending_.answered(kPrivacyKey, token);
+        } catch (const std::exception& e) {
+            logger().e(std::string("Stopping the routes failed: ") + e.what());
+            outcome = RouteOutcome{Kind::failed, QString::fromUtf8(e.what())};
+            pending_.failed(kPrivacyKey, token);
         }
-        settleOperation(token);
     }
     Q_EMIT changed();
-}
-
-void VeiledAccessProvider::beginOperation(RouteOperation op) {
-    ++operationToken_;
-    operation = op;
-    settling_ = false;
-    Q_EMIT changed();
-}
-
-bool VeiledAccessProvider::operationShown() const {
-    const UserRouteStatus table = routeStatus();
-    switch (operation) {
-    case RouteOperation::connecting: return table != UserRouteStatus::ROUTE_INACTIVE;
-    case RouteOperation::disconnecting:
-        return table == UserRouteStatus::ROUTE_INACTIVE || table == UserRouteStatus::PENDING_STOP;
-    case RouteOperation::none: break;
-    }
-    return true;
-}
-
-void VeiledAccessProvider::settleOperation(quint64 token) {
-    if (token != operationToken_) return;
-    // The table learns of the change from the route event, one request later.
-    if (operationShown()) {
-        endOperation(token);
-        return;
-    }
-    settling_ = true;
-    QTimer::singleShot(kSettleLimitMs, this, [this, token] {
-        if (token != operationToken_ || !isBusy()) return;
-        logger().d("no route event followed the privacy route request; showing the route table as it is");
-        endOperation(token);
-    });
-}
-
-void VeiledAccessProvider::endOperation(quint64 token) {
-    if (token != operationToken_ || !isBusy()) return;
-    operation = RouteOperation::none;
-    settling_ = false;
-    Q_EMIT changed();
+    co_return outcome;
 }
 
 void VeiledAccessProvider::setNodeConstraint(NodeRole role, const QuarnelNodeConstraint& constraint) {
@@ -261,28 +220,8 @@ void VeiledAccessProvider::setKillSwitch(bool value) {
     Q_EMIT changed();
 }
 
-bool VeiledAccessProvider::screenBigEnoughForMap(const ViewContext* context) const {
-    return context && context->viewWidth() > 800;
-}
-
-void VeiledAccessProvider::toggleMap(ViewContext* context) {
-    if (!context) return;
-    if (screenBigEnoughForMap(context))
-        context->resizeWindow(600, 720);
-    else
-        context->resizeWindow(1200, 720);
-}
-
 void VeiledAccessProvider::setCanToggleMap(bool value) {
     canToggleMap = value;
-    Q_EMIT changed();
-}
-
-void VeiledAccessProvider::onStatusChanged() {
-    if (settling_ && operationShown()) {
-        operation = RouteOperation::none;
-        settling_ = false;
-    }
     Q_EMIT changed();
 }
 
@@ -296,9 +235,7 @@ void VeiledAccessProvider::clearReadyState() {
 
 void VeiledAccessProvider::reset() {
     // A press cut off by a lost link never answers.
-    ++operationToken_;
-    operation = RouteOperation::none;
-    settling_ = false;
+    pending_.clear();
     isReady = false;
     customNodes = false;
     routeConstraint = QuarnelRouteConstraint{};

@@ -3,6 +3,8 @@
 #include "records/quarnel_node.h"
 #include "records/quarnel_route.h"
 #include "records/quarnel_route_constraint.h"
+#include "state/pending_route_operations.h"
+#include "state/route_outcome.h"
 
 #include <QList>
 #include <QMap>
@@ -13,8 +15,6 @@
 #include <optional>
 
 namespace quarnel {
-
-class ViewContext;
 
 // The five positions of a privacy route.
 enum class NodeRole { pu1, pu2, slave, master, far };
@@ -28,10 +28,6 @@ QString nodeRoleLabel(NodeRole role);
 QuarnelNodeConstraint& constraintAt(QuarnelRouteConstraint& constraint, NodeRole role);
 const QuarnelNodeConstraint& constraintAt(const QuarnelRouteConstraint& constraint, NodeRole role);
 const std::optional<QString>& addressAt(const QuarnelRoute& route, NodeRole role);
-
-// What a press of Connect or Disconnect is doing, from the press until the
-// route table shows its effect (or it failed).
-enum class RouteOperation { none, connecting, disconnecting };
 
 // State behind the privacy access screen: candidate nodes per position, the
 // constraint being edited, the two connection switches and screen flags.
@@ -49,10 +45,6 @@ public:
     QMap<NodeRole, QList<QuarnelNode>> nodePools;
     QMap<NodeRole, QStringList> countryPools;
     bool canToggleMap = true;
-    RouteOperation operation = RouteOperation::none;
-
-    // A route answer that never shows in the table ends the operation after this.
-    static constexpr int kSettleLimitMs = 10000;
 
     QCoro::Task<void> fetchData();
     // The privacy route's status as the user should see it: the route table's
@@ -61,9 +53,12 @@ public:
     UserRouteStatus status() const;
     // The route table's status alone.
     UserRouteStatus routeStatus() const;
+    // What a press in flight is doing.
+    RouteOperation operation() const { return pending_.operation(kPrivacyKey); }
     // A press is in flight: further presses do nothing until it ends.
-    bool isBusy() const { return operation != RouteOperation::none; }
-    QCoro::Task<void> connectOrDisconnect(ViewContext* context);
+    bool isBusy() const { return pending_.isBusy(kPrivacyKey); }
+    // Connect when the route is inactive, else disconnect (every route).
+    QCoro::Task<RouteOutcome> connectOrDisconnect();
 
     void setNodeConstraint(NodeRole role, const QuarnelNodeConstraint& constraint);
     QList<QuarnelNode> getNodePool(NodeRole role) const { return nodePools.value(role); }
@@ -76,11 +71,8 @@ public:
     void setAutoRetry(bool value);
     void setKillSwitch(bool value);
 
-    bool screenBigEnoughForMap(const ViewContext* context) const;
-    void toggleMap(ViewContext* context);
     void setCanToggleMap(bool value);
 
-    void onStatusChanged();
     void clearReadyState();
     void clearVeiledAccess();
     void reset();
@@ -90,14 +82,10 @@ Q_SIGNALS:
 
 private:
     VeiledAccessProvider();
-    void beginOperation(RouteOperation operation);
-    // The answer is in: the operation lasts until the table shows its effect.
-    void settleOperation(quint64 token);
-    void endOperation(quint64 token);
-    bool operationShown() const;
 
-    quint64 operationToken_ = 0;
-    bool settling_ = false;
+    // The privacy route's key among the pending operations.
+    static inline const QString kPrivacyKey = QStringLiteral("privacy");
+    PendingRouteOperations pending_;
 };
 
 }  // namespace quarnel

@@ -6,15 +6,23 @@
 #include "i18n/locale_settings.h"
 #include "runtime/logger.h"
 #include "state/global_provider.h"
-#include "state/view_hooks.h"
 
-#include <QTimer>
 
 namespace quarnel {
 
-VeiledServiceProvider::VeiledServiceProvider() {
-    // Every route event ends with the table's changed().
-    connect(&GlobalProvider::instance(), &GlobalProvider::changed, this, &VeiledServiceProvider::followRouteTable);
+VeiledServiceProvider::VeiledServiceProvider() : pending_(&VeiledServiceProvider::tableStatus) {
+    connect(&pending_, &PendingRouteOperations::changed, this, &VeiledServiceProvider::changed);
+    // Tunnel status is the route table's.
+    connect(&GlobalProvider::instance(), &GlobalProvider::changed, this, [this] {
+        pending_.followTable();
+        Q_EMIT changed();
+    });
+}
+
+UserRouteStatus VeiledServiceProvider::tableStatus(const QString& accessId) {
+    const auto routes = GlobalProvider::instance().getServiceRoutes();
+    const auto found = routes.constFind(accessId);
+    return found == routes.constEnd() ? UserRouteStatus::ROUTE_INACTIVE : found->status;
 }
 
 VeiledServiceProvider& VeiledServiceProvider::instance() {
@@ -46,101 +54,52 @@ QCoro::Task<void> VeiledServiceProvider::fetchData() {
 }
 
 UserRouteStatus VeiledServiceProvider::tunnelStatus(const QString& accessId) const {
-    const auto routes = GlobalProvider::instance().getServiceRoutes();
-    const auto found = routes.constFind(accessId);
-    const UserRouteStatus table = found == routes.constEnd() ? UserRouteStatus::ROUTE_INACTIVE : found->status;
-    const auto op = operations_.constFind(accessId);
-    if (op == operations_.constEnd() || shown(op->kind, table)) return table;
-    return op->kind == TunnelOperation::connecting ? UserRouteStatus::PENDING_START : UserRouteStatus::PENDING_STOP;
+    return pending_.shownStatus(accessId);
 }
 
-QCoro::Task<void> VeiledServiceProvider::connectOrDisconnect(ViewContext* context, QuarnelTenantAccess access) {
+QCoro::Task<RouteOutcome> VeiledServiceProvider::connectOrDisconnect(QuarnelTenantAccess access) {
+    using Kind = RouteOutcome::Kind;
     // Until the table shows the first press's effect, a second would decide
     // from stale state and start the tunnel twice.
-    if (isBusy(access.id)) co_return;
+    if (isBusy(access.id)) co_return RouteOutcome{Kind::ignored, {}};
     const auto routes = GlobalProvider::instance().getServiceRoutes();
     const auto found = routes.constFind(access.id);
     const bool idle = found == routes.constEnd() || found->status == UserRouteStatus::ROUTE_INACTIVE;
     const QString id = access.id;
+    RouteOutcome outcome;
     if (idle) {
-        const quint64 token = beginOperation(id, TunnelOperation::connecting);
-        bool started = false;
+        auto pass = GlobalProvider::instance().closingGate().enter();
+        if (!pass) {
+            logger().i("Closing: the tunnel is not started");
+            co_return RouteOutcome{Kind::closing, {}};
+        }
+        const quint64 token = pending_.begin(id, RouteOperation::connecting);
         try {
             co_await RPCClient::instance().startTunnelRoute(access);
-            started = true;
         } catch (const QuarnelSDKException& e) {
-            if (context) context->showAlert(t().error.error_message(e.message()));
+            outcome = RouteOutcome{Kind::refused, e.message()};
         } catch (const std::exception& e) {
             logger().e(std::string("Tunnel start failed: ") + e.what());
-            if (context) context->showAlert(t().error.unknown_error_please_try_again);
+            outcome = RouteOutcome{Kind::unknownError, QString::fromUtf8(e.what())};
         }
-        if (started)
-            settleOperation(id, token);
+        if (outcome.kind == Kind::sent)
+            pending_.answered(id, token);
         else
-            endOperation(id, token);
+            pending_.failed(id, token);
     } else {
         const qint64 routeId = found->id;
-        const quint64 token = beginOperation(id, TunnelOperation::disconnecting);
+        const quint64 token = pending_.begin(id, RouteOperation::disconnecting);
         try {
             co_await RPCClient::instance().stopRoute(routeId);
-        } catch (...) {
-            endOperation(id, token);
-            throw;
-        }
-        settleOperation(id, token);
-    }
-    Q_EMIT changed();
-}
-
-bool VeiledServiceProvider::shown(TunnelOperation kind, UserRouteStatus table) {
-    if (kind == TunnelOperation::connecting) return table != UserRouteStatus::ROUTE_INACTIVE;
-    return table == UserRouteStatus::ROUTE_INACTIVE || table == UserRouteStatus::PENDING_STOP;
-}
-
-quint64 VeiledServiceProvider::beginOperation(const QString& accessId, TunnelOperation kind) {
-    const quint64 token = ++nextToken_;
-    operations_.insert(accessId, Operation{kind, token, false});
-    Q_EMIT changed();
-    return token;
-}
-
-void VeiledServiceProvider::settleOperation(const QString& accessId, quint64 token) {
-    auto op = operations_.find(accessId);
-    if (op == operations_.end() || op->token != token) return;
-    op->answered = true;
-    // The table learns of the change from the route event, one request later.
-    followRouteTable();
-    if (!isBusy(accessId)) return;
-    QTimer::singleShot(kSettleLimitMs, this, [this, accessId, token] {
-        const auto late = operations_.constFind(accessId);
-        if (late == operations_.constEnd() || late->token != token) return;
-        logger().d("no route event followed the tunnel request; showing the route table as it is");
-        endOperation(accessId, token);
-    });
-}
-
-void VeiledServiceProvider::endOperation(const QString& accessId, quint64 token) {
-    const auto op = operations_.constFind(accessId);
-    if (op == operations_.constEnd() || op->token != token) return;
-    operations_.erase(op);
-    Q_EMIT changed();
-}
-
-void VeiledServiceProvider::followRouteTable() {
-    if (operations_.isEmpty()) return;
-    const auto routes = GlobalProvider::instance().getServiceRoutes();
-    bool ended = false;
-    for (auto op = operations_.begin(); op != operations_.end();) {
-        const auto found = routes.constFind(op.key());
-        const UserRouteStatus table = found == routes.constEnd() ? UserRouteStatus::ROUTE_INACTIVE : found->status;
-        if (op->answered && shown(op->kind, table)) {
-            op = operations_.erase(op);
-            ended = true;
-        } else {
-            ++op;
+            pending_.answered(id, token);
+        } catch (const std::exception& e) {
+            logger().e(std::string("Tunnel stop failed: ") + e.what());
+            outcome = RouteOutcome{Kind::failed, QString::fromUtf8(e.what())};
+            pending_.failed(id, token);
         }
     }
-    if (ended) Q_EMIT changed();
+    Q_EMIT changed();
+    co_return outcome;
 }
 
 void VeiledServiceProvider::clearReadyState() {
@@ -155,7 +114,7 @@ void VeiledServiceProvider::reset() {
     accesses.clear();
     // A press cut off by a lost link never answers; its late end is ignored
     // because the token is gone with it.
-    operations_.clear();
+    pending_.clear();
 }
 
 }  // namespace quarnel

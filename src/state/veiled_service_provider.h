@@ -2,6 +2,8 @@
 
 #include "records/quarnel_tenant_access.h"
 #include "records/user_route_status.h"
+#include "state/pending_route_operations.h"
+#include "state/route_outcome.h"
 
 #include <QList>
 #include <QMap>
@@ -12,12 +14,6 @@
 
 namespace quarnel {
 
-class ViewContext;
-
-// What a press on a service card is doing, from the press until the route
-// table shows its effect (or it failed).
-enum class TunnelOperation { connecting, disconnecting };
-
 // The user's service accesses; starts and stops the tunnel to one of them.
 // Tunnel status lives in GlobalProvider's route table.
 class VeiledServiceProvider : public QObject {
@@ -25,16 +21,14 @@ class VeiledServiceProvider : public QObject {
 public:
     static VeiledServiceProvider& instance();
 
-    // A route answer that never shows in the table ends the operation after this.
-    static constexpr int kSettleLimitMs = 10000;
-
     bool isReady = false;
     QList<QuarnelTenantAccess> accesses;
     // Why the last load failed, as shown to the user; none while loading or loaded.
     std::optional<QString> loadError;
 
     QCoro::Task<void> fetchData();
-    QCoro::Task<void> connectOrDisconnect(ViewContext* context, QuarnelTenantAccess access);
+    // Starts the tunnel to `access` when it has none, else stops it.
+    QCoro::Task<RouteOutcome> connectOrDisconnect(QuarnelTenantAccess access);
     void clearReadyState();
     void reset();
 
@@ -43,28 +37,17 @@ public:
     // once as PENDING_START or PENDING_STOP.
     UserRouteStatus tunnelStatus(const QString& accessId) const;
     // A press on this service's card is in flight: further presses do nothing.
-    bool isBusy(const QString& accessId) const { return operations_.contains(accessId); }
+    bool isBusy(const QString& accessId) const { return pending_.isBusy(accessId); }
 
 Q_SIGNALS:
     void changed();
 
 private:
-    struct Operation {
-        TunnelOperation kind;
-        quint64 token = 0;
-        bool answered = false;
-    };
-
     VeiledServiceProvider();
-    quint64 beginOperation(const QString& accessId, TunnelOperation kind);
-    void settleOperation(const QString& accessId, quint64 token);
-    void endOperation(const QString& accessId, quint64 token);
-    // Ends every answered operation whose effect the route table now shows.
-    void followRouteTable();
-    static bool shown(TunnelOperation kind, UserRouteStatus table);
+    // The route table's status of the tunnel to an access.
+    static UserRouteStatus tableStatus(const QString& accessId);
 
-    QMap<QString, Operation> operations_;
-    quint64 nextToken_ = 0;
+    PendingRouteOperations pending_;
 };
 
 }  // namespace quarnel

@@ -8,6 +8,8 @@
 #include "support/window_steps.h"
 #include "support/window_test_start.h"
 
+#include "state/auth_provider.h"
+
 #include "i18n/app_locale.h"
 #include "i18n/catalogue.h"
 #include "i18n/locale_settings.h"
@@ -198,7 +200,7 @@ private slots:
         QVERIFY2(!qEnvironmentVariable("QUARNEL_SIM").isEmpty(), "QUARNEL_SIM is not set");
         QAccessible::setActive(true);
         test::startWindowTest();
-        AuthCard::setPollDelay(100ms);
+        AuthProvider::setSsoPollDelay(100ms);
         setScreenUrlOpener([](const QString&) { return true; });
         // No service yet: the window starts on the loading screen.
         steps.window = new MyApp;

@@ -2,12 +2,12 @@
 // instance per user, the command-line commands for the running one, and
 // connecting at start. Every start here shares the test's private runtime
 // folder, so they find each other as two starts of one user do.
+#include "support/app_process.h"
 #include "support/sim_process.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,7 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using quarnel::test::SimProcess;
+using namespace quarnel::test;
 
 namespace {
 
@@ -29,13 +29,6 @@ const QStringList kSignedIn{QStringLiteral("--signed-in"), QStringLiteral("alice
 
 // Another local user: what the tests play a stranger with (they run as root).
 constexpr uid_t kStranger = 65534;
-
-QProcessEnvironment appEnvironment(const QString& runtimeDir = {}) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    if (!runtimeDir.isEmpty()) env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-    return env;
-}
 
 // A listener on the instance socket that is not the application: a child
 // process that listens (as `uid` from listen() on), takes one connection,
@@ -101,59 +94,6 @@ bool hasControlCharacters(const QString& text) {
     return false;
 }
 
-// A start of the application that keeps running; its output is collected
-// while the test waits.
-class App {
-public:
-    bool start(const QStringList& args = {}, const QString& runtimeDir = {}) {
-        proc_.setProcessEnvironment(appEnvironment(runtimeDir));
-        proc_.setProcessChannelMode(QProcess::MergedChannels);
-        proc_.start(qEnvironmentVariable("QUARNEL_APP"), args);
-        return proc_.waitForStarted(5000);
-    }
-    QString output() {
-        out_ += QString::fromUtf8(proc_.readAll());
-        return out_;
-    }
-    bool waitForOutput(const QString& text, int timeoutMs = 10000) {
-        return QTest::qWaitFor([&] { return output().contains(text); }, timeoutMs);
-    }
-    bool waitForExit(int timeoutMs = 10000) {
-        return QTest::qWaitFor([&] { return proc_.state() == QProcess::NotRunning; }, timeoutMs);
-    }
-    QProcess& process() { return proc_; }
-    ~App() {
-        if (proc_.state() != QProcess::NotRunning) {
-            proc_.kill();
-            proc_.waitForFinished(3000);
-        }
-    }
-
-private:
-    QProcess proc_;
-    QString out_;
-};
-
-// A start that runs to its end (a command); the event loop turns meanwhile,
-// so the running instance's output keeps flowing.
-struct Run {
-    int exitCode = -1;
-    QString output;
-};
-Run runApp(const QStringList& args, const QString& runtimeDir = {}) {
-    App app;
-    if (!app.start(args, runtimeDir) || !app.waitForExit(20000)) return {-1, app.output() + QStringLiteral("<did not end>")};
-    return {app.process().exitStatus() == QProcess::NormalExit ? app.process().exitCode() : -2, app.output().trimmed()};
-}
-
-// The application's preferences, where it reads them at start.
-void setConnectAtStart(bool value) {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quarnel"),
-                       QStringLiteral("Quarnel Orlix"));
-    settings.setValue(QStringLiteral("quarnel_connect_at_start"), value);
-    settings.sync();
-}
-
 }  // namespace
 
 class TestAppInstance : public QObject {
@@ -171,12 +111,13 @@ class TestAppInstance : public QObject {
         return app.start(args) && sim_->waitForLine(QStringLiteral("REQ get_latest_version"), from, 15000) &&
                app.waitForOutput(QStringLiteral("latestVersion = "));
     }
-    // --quit ends the instance through the close sequence: routes first, then the link.
+    // --quit ends the instance through the close sequence: routes first, then
+    // the link; it answers once they are stopped.
     void quitAndCheck(App& app) {
         const qsizetype from = sim_->lineCount();
         const Run quit = runApp({QStringLiteral("--quit")});
         QCOMPARE(quit.exitCode, 0);
-        QCOMPARE(quit.output, QStringLiteral("quitting"));
+        QCOMPARE(quit.output, QStringLiteral("quit; routes stopped"));
         QVERIFY2(app.waitForExit(), qPrintable(app.output()));
         QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.process().exitCode(), 0);
@@ -286,10 +227,13 @@ private Q_SLOTS:
         QCOMPARE(run.output, reason);
         if (service) QCOMPARE(sim_->count(QStringLiteral("REQ do_route_")), 0);
 
-        // Quit and show always answer.
+        // Quit and show always answer; without the service, quit cannot say
+        // that the routes are stopped.
         QCOMPARE(runApp({QStringLiteral("--show")}).exitCode, 0);
         const Run quit = runApp({QStringLiteral("--quit")});
-        QCOMPARE(quit.exitCode, 0);
+        QCOMPARE(quit.exitCode, service ? 0 : 1);
+        QCOMPARE(quit.output, service ? QStringLiteral("quit; routes stopped")
+                                      : QStringLiteral("quit; no connection to the service to stop the routes"));
         QVERIFY(app.waitForExit());
         QCOMPARE(app.process().exitCode(), 0);
     }

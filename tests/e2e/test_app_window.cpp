@@ -133,7 +133,7 @@ private slots:
         qputenv("QUARNEL_RPC_PATH", (run + "/e2e/quarneld").toUtf8());
 
         test::startWindowTest();
-        AuthCard::setPollDelay(100ms);
+        AuthProvider::setSsoPollDelay(100ms);
         setScreenUrlOpener([this](const QString& url) {
             openedUrls << url;
             return true;

@@ -10,6 +10,8 @@
 #include "support/window_steps.h"
 #include "support/window_test_start.h"
 
+#include "state/auth_provider.h"
+
 #include "i18n/locale_settings.h"
 #include "state/quarnel_application.h"
 #include "state/quarnel_preferences.h"
@@ -206,7 +208,7 @@ private slots:
     void initTestCase() {
         QVERIFY2(!qEnvironmentVariable("QUARNEL_SIM").isEmpty(), "QUARNEL_SIM is not set");
         test::startWindowTest();
-        AuthCard::setPollDelay(100ms);
+        AuthProvider::setSsoPollDelay(100ms);
         setScreenUrlOpener([](const QString&) { return true; });
         shotsDir = qEnvironmentVariable("QUARNEL_TOUR_DIR");
         if (!shotsDir.isEmpty()) QVERIFY(QDir().mkpath(shotsDir));

@@ -6,6 +6,8 @@
 #include "support/sim_process.h"
 #include "support/window_test_start.h"
 
+#include "state/auth_provider.h"
+
 #include "i18n/locale_settings.h"
 #include "state/app_router_provider.h"
 #include "state/quarnel_application.h"
@@ -177,7 +179,7 @@ private slots:
     void initTestCase() {
         QVERIFY2(!qEnvironmentVariable("QUARNEL_SIM").isEmpty(), "QUARNEL_SIM is not set");
         test::startWindowTest();
-        AuthCard::setPollDelay(100ms);
+        AuthProvider::setSsoPollDelay(100ms);
         setScreenUrlOpener([this](const QString& url) {
             openedUrls << url;
             return true;

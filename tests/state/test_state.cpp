@@ -6,6 +6,7 @@
 #include "i18n/locale_settings.h"
 #include "state/app_router_provider.h"
 #include "state/auth_provider.h"
+#include "state/connect_at_start.h"
 #include "state/global_provider.h"
 #include "state/quarnel_application.h"
 #include "state/quarnel_preferences.h"
@@ -18,7 +19,10 @@
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <memory>
 
 #include <unistd.h>
@@ -47,14 +51,6 @@ struct RecordingShell : AppShell {
     void closeAllDialogs() override { ++closed; }
 };
 
-struct RecordingContext : ViewContext {
-    QStringList alerts;
-    int width = 600;
-    QSize resized;
-    void showAlert(const QString& message) override { alerts << message; }
-    int viewWidth() const override { return width; }
-    void resizeWindow(int w, int h) override { resized = QSize(w, h); }
-};
 
 template <typename T>
 T await(QCoro::Task<T>&& task) {
@@ -368,9 +364,7 @@ private Q_SLOTS:
         auto& access = VeiledAccessProvider::instance();
         access.setNodeConstraint(NodeRole::pu1, {std::nullopt, QString("10.1.0.1")});
         access.setNodeConstraint(NodeRole::slave, {std::nullopt, QString("10.1.0.1")});
-        RecordingContext context;
-        await(access.connectOrDisconnect(&context));
-        QCOMPARE(context.alerts, QStringList{"Error: You have duplicated nodes"});
+        QCOMPARE(await(access.connectOrDisconnect()).kind, RouteOutcome::Kind::duplicatedNodes);
         QTest::qWait(50);
         QVERIFY(service_->procedures().empty());
 
@@ -379,37 +373,36 @@ private Q_SLOTS:
         access.setNodeConstraint(NodeRole::pu1, {QString("DE"), std::nullopt});
         access.setNodeConstraint(NodeRole::pu2, {QString("DE"), std::nullopt});
         service_->answer("do_route_start", {{"routeId", 12}});
-        await(access.connectOrDisconnect(&context));
-        QCOMPARE(context.alerts.size(), 1);
+        QCOMPARE(await(access.connectOrDisconnect()).kind, RouteOutcome::Kind::sent);
         QCOMPARE(service_->procedures(), (std::vector<std::string>{"do_set_connection_settings", "do_route_start"}));
         const Json start = service_->bodiesOf("do_route_start").front();
         QVERIFY(start["mode"] == "privacy");
         QVERIFY(start["routeConstraint"]["pu2"]["country"] == "DE");
     }
 
-    void refusedPrivacyStartBecomesTheAlert_data() {
+    void refusedPrivacyStartBecomesTheOutcome_data() {
         QTest::addColumn<QString>("errorClass");
         QTest::addColumn<QString>("data");
-        QTest::addColumn<QString>("alert");
+        QTest::addColumn<QString>("message");
         QTest::newRow("network layer") << "sdk" << R"({"code":3,"message":"No route to the exit node"})"
-                                       << "Error: No route to the exit node";
+                                       << "No route to the exit node";
         QTest::newRow("platform") << "platform" << R"({"platform_code":"ERR_NETWORK","message":""})"
-                                  << "Error: Network error, please check your internet connection.";
+                                  << "Network error, please check your internet connection.";
     }
-    void refusedPrivacyStartBecomesTheAlert() {
+    void refusedPrivacyStartBecomesTheOutcome() {
         QFETCH(QString, errorClass);
         QFETCH(QString, data);
-        QFETCH(QString, alert);
+        QFETCH(QString, message);
         boot();
         service_->fail("do_route_start", errorClass.toStdString(), Json::parse(data.toStdString()));
-        RecordingContext context;
-        await(VeiledAccessProvider::instance().connectOrDisconnect(&context));
-        QCOMPARE(context.alerts, QStringList{alert});
+        const RouteOutcome outcome = await(VeiledAccessProvider::instance().connectOrDisconnect());
+        QCOMPARE(outcome.kind, RouteOutcome::Kind::refused);
+        QCOMPARE(outcome.message, message);
         QVERIFY(GlobalProvider::instance().routes().empty());
         // The refusal ends the press: idle again, and a new press is heard.
         QVERIFY(!VeiledAccessProvider::instance().isBusy());
         QCOMPARE(VeiledAccessProvider::instance().status(), UserRouteStatus::ROUTE_INACTIVE);
-        await(VeiledAccessProvider::instance().connectOrDisconnect(&context));
+        await(VeiledAccessProvider::instance().connectOrDisconnect());
         QCOMPARE(service_->count("do_route_start"), 2);
     }
 
@@ -422,20 +415,19 @@ private Q_SLOTS:
         auto& access = VeiledAccessProvider::instance();
         service_->answer("do_route_start", {{"routeId", 21}});
         service_->clearLog();
-        RecordingContext context;
         QSignalSpy notified(&access, &VeiledAccessProvider::changed);
 
-        auto first = access.connectOrDisconnect(&context);
+        auto first = access.connectOrDisconnect();
         // Before any answer.
         QVERIFY(access.isBusy());
         QCOMPARE(access.status(), UserRouteStatus::PENDING_START);
         QVERIFY(notified.count() >= 1);
-        await(access.connectOrDisconnect(&context));
-        await(std::move(first));
+        QCOMPARE(await(access.connectOrDisconnect()).kind, RouteOutcome::Kind::ignored);
+        QCOMPARE(await(std::move(first)).kind, RouteOutcome::Kind::sent);
         // Answered, but the table has not heard of the route yet.
         QVERIFY(access.isBusy());
         QCOMPARE(access.status(), UserRouteStatus::PENDING_START);
-        await(access.connectOrDisconnect(&context));
+        QCOMPARE(await(access.connectOrDisconnect()).kind, RouteOutcome::Kind::ignored);
         QCOMPARE(service_->count("do_set_connection_settings"), 1);
         QCOMPARE(service_->count("do_route_start"), 1);
         QCOMPARE(service_->count("do_route_stop"), 0);
@@ -446,21 +438,20 @@ private Q_SLOTS:
 
         // Disconnect the same way.
         service_->answer("get_all_routes", {{"routes", Json::array({FakeService::route(21, "ROUTE_ACTIVE", true)})}});
-        auto stop = access.connectOrDisconnect(&context);
+        auto stop = access.connectOrDisconnect();
         QVERIFY(access.isBusy());
         QCOMPARE(access.status(), UserRouteStatus::PENDING_STOP);
-        await(access.connectOrDisconnect(&context));
-        await(std::move(stop));
+        QCOMPARE(await(access.connectOrDisconnect()).kind, RouteOutcome::Kind::ignored);
+        QCOMPARE(await(std::move(stop)).kind, RouteOutcome::Kind::sent);
         QCOMPARE(access.status(), UserRouteStatus::PENDING_STOP);
-        await(access.connectOrDisconnect(&context));
+        QCOMPARE(await(access.connectOrDisconnect()).kind, RouteOutcome::Kind::ignored);
         QCOMPARE(service_->count("do_route_stop"), 1);
         QCOMPARE(service_->count("do_route_start"), 1);
 
         addPrivacyRoute(21, "PENDING_STOP");
         QVERIFY(!access.isBusy());
-        QVERIFY(context.alerts.isEmpty());
         // A reboot forgets a press whose answer was lost with the link.
-        auto cut = access.connectOrDisconnect(&context);
+        auto cut = access.connectOrDisconnect();
         QVERIFY(access.isBusy());
         access.reset();
         QVERIFY(!access.isBusy());
@@ -475,9 +466,7 @@ private Q_SLOTS:
                                                                     FakeService::route(8, "ROUTE_ACTIVE", false,
                                                                                        FakeService::access("s1", "Wiki", true))})}});
         service_->clearLog();
-        RecordingContext context;
-        await(VeiledAccessProvider::instance().connectOrDisconnect(&context));
-        QVERIFY(context.alerts.isEmpty());
+        QCOMPARE(await(VeiledAccessProvider::instance().connectOrDisconnect()).kind, RouteOutcome::Kind::sent);
         std::vector<qint64> stopped;
         for (const Json& body : service_->bodiesOf("do_route_stop")) stopped.push_back(body["routeId"].get<qint64>());
         std::sort(stopped.begin(), stopped.end());
@@ -522,21 +511,6 @@ private Q_SLOTS:
         QCOMPARE(access.getNodeRole(access.getNodeByIP("10.1.0.3")), std::optional<NodeRole>(NodeRole::slave));
     }
 
-    void mapToggleFollowsTheViewWidth_data() {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<QSize>("resized");
-        QTest::newRow("800 is too small") << 800 << QSize(1200, 720);
-        QTest::newRow("801 shows the map") << 801 << QSize(600, 720);
-    }
-    void mapToggleFollowsTheViewWidth() {
-        QFETCH(int, width);
-        QFETCH(QSize, resized);
-        RecordingContext context;
-        context.width = width;
-        VeiledAccessProvider::instance().toggleMap(&context);
-        QCOMPARE(context.resized, resized);
-    }
-
     void tunnelStartAndStop() {
         const Json wiki = FakeService::access("s1", "Wiki", true);
         service_->answer("get_user_services_accesses", {{"list", Json::array({wiki})}});
@@ -547,16 +521,14 @@ private Q_SLOTS:
         QCOMPARE(services.accesses.size(), 1);
 
         service_->answer("do_route_start", {{"routeId", 31}});
-        RecordingContext context;
-        await(services.connectOrDisconnect(&context, services.accesses.front()));
+        QCOMPARE(await(services.connectOrDisconnect(services.accesses.front())).kind, RouteOutcome::Kind::sent);
         QVERIFY(service_->bodiesOf("do_route_start").front()["service"] == wiki);
 
         service_->answer("get_route", {{"route", FakeService::route(31, "PENDING_START", false, wiki)}});
         service_->sendEvent(FakeService::routeEvent(31, "PENDING_START"));
         QTRY_VERIFY(GlobalProvider::instance().getServiceRoutes().contains("s1"));
-        await(services.connectOrDisconnect(&context, services.accesses.front()));
+        QCOMPARE(await(services.connectOrDisconnect(services.accesses.front())).kind, RouteOutcome::Kind::sent);
         QVERIFY(service_->bodiesOf("do_route_stop").front()["routeId"] == 31);
-        QVERIFY(context.alerts.isEmpty());
     }
 
     void aPressOnACardInFlightActsOnce() {
@@ -568,17 +540,16 @@ private Q_SLOTS:
         await(services.fetchData());
         service_->answer("do_route_start", {{"routeId", 41}});
         service_->clearLog();
-        RecordingContext context;
 
-        auto first = services.connectOrDisconnect(&context, services.accesses.front());
+        auto first = services.connectOrDisconnect(services.accesses.front());
         QVERIFY(services.isBusy("s1"));
         QCOMPARE(services.tunnelStatus("s1"), UserRouteStatus::PENDING_START);
         // Only this card waits.
         QVERIFY(!services.isBusy("s2"));
         QCOMPARE(services.tunnelStatus("s2"), UserRouteStatus::ROUTE_INACTIVE);
-        await(services.connectOrDisconnect(&context, services.accesses.front()));
-        await(std::move(first));
-        await(services.connectOrDisconnect(&context, services.accesses.front()));
+        QCOMPARE(await(services.connectOrDisconnect(services.accesses.front())).kind, RouteOutcome::Kind::ignored);
+        QCOMPARE(await(std::move(first)).kind, RouteOutcome::Kind::sent);
+        QCOMPARE(await(services.connectOrDisconnect(services.accesses.front())).kind, RouteOutcome::Kind::ignored);
         QCOMPARE(service_->count("do_route_start"), 1);
         QCOMPARE(services.tunnelStatus("s1"), UserRouteStatus::PENDING_START);
 
@@ -587,36 +558,39 @@ private Q_SLOTS:
         QTRY_VERIFY(!services.isBusy("s1"));
         QCOMPARE(services.tunnelStatus("s1"), UserRouteStatus::ROUTE_ACTIVE);
 
-        auto stop = services.connectOrDisconnect(&context, services.accesses.front());
+        auto stop = services.connectOrDisconnect(services.accesses.front());
         QCOMPARE(services.tunnelStatus("s1"), UserRouteStatus::PENDING_STOP);
-        await(services.connectOrDisconnect(&context, services.accesses.front()));
-        await(std::move(stop));
+        QCOMPARE(await(services.connectOrDisconnect(services.accesses.front())).kind, RouteOutcome::Kind::ignored);
+        QCOMPARE(await(std::move(stop)).kind, RouteOutcome::Kind::sent);
         QCOMPARE(service_->count("do_route_stop"), 1);
         service_->answer("get_route", {{"route", nullptr}});
         service_->sendEvent(FakeService::routeEvent(41, "ROUTE_INACTIVE"));
         QTRY_VERIFY(!services.isBusy("s1"));
         QCOMPARE(services.tunnelStatus("s1"), UserRouteStatus::ROUTE_INACTIVE);
-        QVERIFY(context.alerts.isEmpty());
     }
 
     void refusedTunnelStart_data() {
         QTest::addColumn<QString>("errorClass");
         QTest::addColumn<QString>("data");
-        QTest::addColumn<QString>("alert");
-        QTest::newRow("network layer") << "sdk" << R"({"code":2,"message":"Tunnel refused"})" << "Error: Tunnel refused";
+        QTest::addColumn<RouteOutcome::Kind>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("network layer") << "sdk" << R"({"code":2,"message":"Tunnel refused"})"
+                                       << RouteOutcome::Kind::refused << "Tunnel refused";
+        // Not the network layer's answer: the user can only try again.
         QTest::newRow("platform") << "platform" << R"({"platform_code":"ERR_NETWORK","message":"x"})"
-                                  << "Unknown error, please try again.";
+                                  << RouteOutcome::Kind::unknownError << "x";
     }
     void refusedTunnelStart() {
         QFETCH(QString, errorClass);
         QFETCH(QString, data);
-        QFETCH(QString, alert);
+        QFETCH(RouteOutcome::Kind, kind);
+        QFETCH(QString, message);
         boot();
         service_->fail("do_route_start", errorClass.toStdString(), Json::parse(data.toStdString()));
-        RecordingContext context;
-        await(VeiledServiceProvider::instance().connectOrDisconnect(
-            &context, QuarnelTenantAccess::fromJson(FakeService::access("s2", "Git", true))));
-        QCOMPARE(context.alerts, QStringList{alert});
+        const RouteOutcome outcome = await(VeiledServiceProvider::instance().connectOrDisconnect(
+            QuarnelTenantAccess::fromJson(FakeService::access("s2", "Git", true))));
+        QCOMPARE(outcome.kind, kind);
+        QVERIFY2(outcome.message.contains(message), qPrintable(outcome.message));
         QVERIFY(!VeiledServiceProvider::instance().isBusy("s2"));
         QCOMPARE(VeiledServiceProvider::instance().tunnelStatus("s2"), UserRouteStatus::ROUTE_INACTIVE);
     }
@@ -667,6 +641,259 @@ private Q_SLOTS:
         QVERIFY(services.isReady);
         QVERIFY(!services.loadError);
         QCOMPARE(services.accesses.size(), 1);
+    }
+
+    // The close: a start already sent gets its answer, then every route is
+    // stopped (the new one included), then the link ends.
+    void closeWaitsForAStartInFlightThenStopsEveryRoute() {
+        service_->answer("get_platform_user_info", FakeService::user("Ada"));
+        boot();
+        auto started = std::make_shared<std::atomic<bool>>(false);
+        service_->on("do_route_start", [started](const Json&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            *started = true;
+            return FakeService::Answer{{{"routeId", 5}}, {}, {}};
+        });
+        service_->on("get_all_routes", [started](const Json&) {
+            Json routes = Json::array();
+            if (*started) routes.push_back(FakeService::route(5, "PENDING_START", true));
+            return FakeService::Answer{{{"routes", routes}}, {}, {}};
+        });
+        service_->clearLog();
+        auto connect = VeiledAccessProvider::instance().connectOrDisconnect();
+        QTRY_COMPARE(service_->count("do_route_start"), 1);
+        QVERIFY(!*started);
+        const CloseOutcome outcome = await(QuarnelApplication::instance().close());
+        QCOMPARE(outcome, CloseOutcome::routesStopped);
+        const std::vector<std::string> expected{"do_set_connection_settings", "do_route_start", "get_all_routes",
+                                                "do_route_stop"};
+        QCOMPARE(service_->procedures(), expected);
+        QCOMPARE(service_->bodiesOf("do_route_stop").front().value("routeId", 0), 5);
+        QVERIFY(!RPCClient::instance().channelMethod());  // the link ended after
+        // Asked again (a --quit after the signal): the same outcome, nothing sent.
+        QCOMPARE(await(QuarnelApplication::instance().close()), CloseOutcome::routesStopped);
+        QCOMPARE(service_->procedures().size(), expected.size());
+        await(std::move(connect));
+    }
+
+    // Once the close began, no start goes out from anywhere, also when the
+    // press was before it and its connection settings still on their way.
+    void noStartOnceTheCloseBegan() {
+        service_->answer("get_platform_user_info", FakeService::user("Ada"));
+        boot();
+        service_->on("do_set_connection_settings", [](const Json&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return FakeService::Answer{};
+        });
+        service_->clearLog();
+        auto& access = VeiledAccessProvider::instance();
+        auto connect = access.connectOrDisconnect();
+        QVERIFY(access.isBusy());
+        auto close = QuarnelApplication::instance().close();
+        QVERIFY(QuarnelApplication::instance().closing());
+        const QuarnelTenantAccess tunnel = QuarnelTenantAccess::fromJson(FakeService::access("s1", "Wiki", true));
+        await(VeiledServiceProvider::instance().connectOrDisconnect(tunnel));
+        QVERIFY(!VeiledServiceProvider::instance().isBusy(tunnel.id));
+        await(std::move(connect));
+        QVERIFY(!access.isBusy());
+        QCOMPARE(access.status(), UserRouteStatus::ROUTE_INACTIVE);
+        await(access.connectOrDisconnect());
+        QCOMPARE(await(std::move(close)), CloseOutcome::routesStopped);
+        QCOMPARE(service_->count("do_route_start"), 0);
+        QCOMPARE(service_->count("get_all_routes"), 1);
+    }
+
+    void closeWithoutTheServiceCannotSayTheRoutesStopped() {
+        service_.reset();
+        boot();
+        QCOMPARE(scheduler_.pending.size(), size_t(1));  // the boot's retry
+        QCOMPARE(await(QuarnelApplication::instance().close()), CloseOutcome::noService);
+        // The retry went with the close: due now, it boots nothing.
+        QVERIFY(!QuarnelApplication::instance().rebootPending());
+        scheduler_.fireAll();
+        QVERIFY(scheduler_.pending.empty());
+    }
+
+    // Connecting at start decides from the routes the service already runs:
+    // it waits for the table, and a failed load is tried again.
+    void connectAtStartWaitsForTheRouteTable_data() {
+        QTest::addColumn<int>("failedLoads");
+        QTest::addColumn<bool>("routeLive");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("loaded, route live") << 0 << true << false;
+        QTest::newRow("loaded, none") << 0 << false << true;
+        QTest::newRow("first load failed, route live") << 1 << true << false;
+        QTest::newRow("first load failed, none") << 1 << false << true;
+        QTest::newRow("every load failed") << GlobalProvider::kTableLoadAttempts << false << false;
+    }
+    void connectAtStartWaitsForTheRouteTable() {
+        QFETCH(int, failedLoads);
+        QFETCH(bool, routeLive);
+        QFETCH(bool, starts);
+        QuarnelPreferences::setConnectAtStart(true);
+        service_->answer("get_platform_user_info", FakeService::user("Ada"));
+        service_->answer("do_route_start", {{"routeId", 3}});
+        auto loads = std::make_shared<std::atomic<int>>(0);
+        service_->on("get_all_routes", [loads, failedLoads, routeLive](const Json&) {
+            if ((*loads)++ < failedLoads)
+                return FakeService::Answer{{{"platform_code", "ERR_NETWORK"}, {"message", ""}}, "platform", {}};
+            Json routes = Json::array();
+            if (routeLive) routes.push_back(FakeService::route(9, "ROUTE_ACTIVE", true));
+            return FakeService::Answer{{{"routes", routes}}, {}, {}};
+        });
+        ConnectAtStart connectAtStart;
+        QSignalSpy finished(&connectAtStart, &ConnectAtStart::finished);
+        boot();
+        // The decision may come within the boot already.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QuarnelPreferences::setConnectAtStart(false);
+        QCOMPARE(finished.first().first().toBool(), starts);
+        QCOMPARE(service_->count("do_route_start"), starts ? 1 : 0);
+        QCOMPARE(loads->load(), std::min(failedLoads + 1, GlobalProvider::kTableLoadAttempts));
+    }
+
+    // ---- signing in and out ----
+
+    // Each step of signing in ends in one outcome; the card only shows it.
+    void signInOutcomes_data() {
+        QTest::addColumn<QString>("login");      // the login's answer: ok, mfa, or an error code
+        QTest::addColumn<QString>("mfa");        // the code's answer, when asked: ok or an error code
+        QTest::addColumn<int>("loginKind");
+        QTest::addColumn<int>("mfaKind");
+        QTest::addColumn<QString>("error");      // the last step's platform code
+        using K = SignInOutcome::Kind;
+        QTest::newRow("password") << "ok" << "" << int(K::signedIn) << -1 << "";
+        QTest::newRow("wrong password") << "ERR_USER_EMAIL_PASSWORD_INCORRECT" << "" << int(K::refused) << -1
+                                        << "ERR_USER_EMAIL_PASSWORD_INCORRECT";
+        QTest::newRow("second factor") << "mfa" << "ok" << int(K::secondFactor) << int(K::signedIn) << "";
+        QTest::newRow("wrong code") << "mfa" << "ERR_MFA_INVALID" << int(K::secondFactor) << int(K::refused)
+                                    << "ERR_MFA_INVALID";
+        QTest::newRow("expired code") << "mfa" << "ERR_MFA_EXPIRED" << int(K::secondFactor) << int(K::refused)
+                                      << "ERR_MFA_EXPIRED";
+    }
+    void signInOutcomes() {
+        QFETCH(QString, login);
+        QFETCH(QString, mfa);
+        QFETCH(int, loginKind);
+        QFETCH(int, mfaKind);
+        QFETCH(QString, error);
+        boot();
+        QCOMPARE(AppRouterProvider::instance().route, AppRoute::signin);
+        const Json signedIn = {{"value", "marker"}, {"mfaId", nullptr}, {"mfaTypes", Json::array()}};
+        const auto answerFor = [&](const QString& what, const std::string& procedure) {
+            if (what == "ok") service_->answer(procedure, signedIn);
+            else if (what == "mfa")
+                service_->answer(procedure, {{"value", nullptr}, {"mfaId", "m-1"}, {"mfaTypes", Json::array({"totp"})}});
+            else service_->fail(procedure, "platform", {{"platform_code", what.toStdString()}, {"message", ""}});
+        };
+        answerFor(login, "do_platform_user_login");
+        if (!mfa.isEmpty()) answerFor(mfa, "do_platform_user_response_mfa");
+        // Signed in once the login (or the code) is taken.
+        service_->answer("get_platform_user_info", FakeService::user("Ada"));
+
+        auto& auth = AuthProvider::instance();
+        SignInOutcome outcome = await(auth.signIn("ada@example.org", "secret"));
+        QCOMPARE(int(outcome.kind), loginKind);
+        if (!mfa.isEmpty()) {
+            QCOMPARE(AppRouterProvider::instance().route, AppRoute::signin);
+            outcome = await(auth.answerSecondFactor(" 123456 "));
+            QCOMPARE(int(outcome.kind), mfaKind);
+            const Json body = service_->bodiesOf("do_platform_user_response_mfa").front();
+            QVERIFY(body["mfaId"] == "m-1");
+        }
+        const bool done = outcome.kind == SignInOutcome::Kind::signedIn;
+        QCOMPARE(AppRouterProvider::instance().route, done ? AppRoute::veiledAccess : AppRoute::signin);
+        QCOMPARE(auth.status, done ? AuthStatus::loggedIn : AuthStatus::loggedOut);
+        if (!error.isEmpty()) {
+            QCOMPARE(QString::fromLatin1(toWire(outcome.error)), error);
+            QVERIFY(!outcome.message.isEmpty());
+        }
+    }
+
+    // Single sign-on polls until the browser finished; a cancel (or a newer
+    // attempt) ends the polling without a word.
+    void singleSignOnPollsUntilDoneOrCancelled_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("done after three polls") << false;
+        QTest::newRow("cancelled while waiting") << true;
+    }
+    void singleSignOnPollsUntilDoneOrCancelled() {
+        QFETCH(bool, cancel);
+        AuthProvider::setSsoPollDelay(std::chrono::milliseconds(20));
+        boot();
+        service_->answer("do_platform_user_sso_login",
+                         {{"ssoSessionId", "s-1"}, {"type", "oidc"}, {"redirectUri", "https://idp.example/a"}});
+        auto polls = std::make_shared<std::atomic<int>>(0);
+        service_->on("do_platform_user_sso_get_token", [polls, cancel](const Json&) {
+            if (cancel || ++*polls < 3) return FakeService::Answer{};
+            return FakeService::Answer{{{"value", "marker"}, {"mfaId", nullptr}, {"mfaTypes", Json::array()}}, {}, {}};
+        });
+        service_->answer("get_platform_user_info", FakeService::user("Ada"));
+        auto& auth = AuthProvider::instance();
+        QStringList opened;
+        auto task = auth.signInWithSSO("ada@example.org", [&opened](const QString& url) { opened << url; });
+        if (cancel) {
+            QTRY_VERIFY(service_->count("do_platform_user_sso_get_token") >= 2);
+            auth.cancelSingleSignOn();
+        }
+        const SignInOutcome outcome = await(std::move(task));
+        AuthProvider::setSsoPollDelay(AuthProvider::kDefaultSsoPollDelay);
+        QCOMPARE(opened, QStringList{"https://idp.example/a"});
+        QVERIFY(service_->bodiesOf("do_platform_user_sso_get_token").front()["sessionID"] == "s-1");
+        if (cancel) {
+            QCOMPARE(outcome.kind, SignInOutcome::Kind::cancelled);
+            const int sent = service_->count("do_platform_user_sso_get_token");
+            QTest::qWait(100);
+            QCOMPARE(service_->count("do_platform_user_sso_get_token"), sent);
+            QCOMPARE(AppRouterProvider::instance().route, AppRoute::signin);
+        } else {
+            QCOMPARE(outcome.kind, SignInOutcome::Kind::signedIn);
+            QCOMPARE(service_->count("do_platform_user_sso_get_token"), 3);
+            QCOMPARE(AppRouterProvider::instance().route, AppRoute::veiledAccess);
+        }
+    }
+
+    // Sign-out stops every route first; when that fails nothing else happens.
+    void signOutStopsTheRoutesFirst_data() {
+        QTest::addColumn<bool>("stopFails");
+        QTest::newRow("stopped") << false;
+        QTest::newRow("stop refused") << true;
+    }
+    void signOutStopsTheRoutesFirst() {
+        QFETCH(bool, stopFails);
+        service_->answer("get_platform_user_info", FakeService::user("Ada"));
+        boot();
+        QCOMPARE(AppRouterProvider::instance().route, AppRoute::veiledAccess);
+        service_->answer("get_all_routes", {{"routes", Json::array({FakeService::route(4, "ROUTE_ACTIVE", true)})}});
+        if (stopFails) service_->fail("do_route_stop", "sdk", {{"code", 5}, {"message", "Busy"}});
+        service_->clearLog();
+        const std::optional<QString> failure = await(AuthProvider::instance().signOut());
+        QTRY_COMPARE(service_->count("do_platform_user_logout"), stopFails ? 0 : 1);
+        QCOMPARE(failure.has_value(), stopFails);
+        const std::vector<std::string> sent = service_->procedures();
+        QCOMPARE(sent.at(0), std::string("get_all_routes"));
+        QCOMPARE(sent.at(1), std::string("do_route_stop"));
+        QCOMPARE(AppRouterProvider::instance().route, stopFails ? AppRoute::veiledAccess : AppRoute::signin);
+        QCOMPARE(AuthProvider::instance().status, stopFails ? AuthStatus::loggedIn : AuthStatus::loggedOut);
+    }
+
+    // The settings and the logs dialogs read through the state; a failure
+    // leaves them with nothing to show rather than an exception.
+    void settingsAndLogReadThroughTheState() {
+        boot();
+        auto& global = GlobalProvider::instance();
+        service_->answer("get_sdk_config", {{"logLevel", "Debug"}, {"sdkNodePort", 4443}});
+        service_->answer("get_log", {{"content", "line one"}, {"platform", "linux"}});
+        const std::optional<SDKConfig> config = await(global.readServiceConfig());
+        QVERIFY(config);
+        QCOMPARE(config->logLevel, SDKLogLevel::Debug);
+        const std::optional<ServiceLog> log = await(global.fetchServiceLog());
+        QVERIFY(log);
+        QCOMPARE(log->content, QStringLiteral("line one"));
+        service_->fail("get_sdk_config", "sdk", {{"code", 1}, {"message", "no"}});
+        service_->fail("get_log", "sdk", {{"code", 1}, {"message", "no"}});
+        QVERIFY(!await(global.readServiceConfig()));
+        QVERIFY(!await(global.fetchServiceLog()));
     }
 
     // Last: a shutdown is for the rest of the process.

@@ -1,6 +1,5 @@
 #include "ui/dialogs/settings_dialog.h"
 
-#include "client/rpc_client.h"
 #include "i18n/locale_settings.h"
 #include "runtime/desktop/run_on_boot.h"
 #include "runtime/logger.h"
@@ -183,12 +182,7 @@ void SettingsContent::load() {
     detach(
         [](QPointer<SettingsContent> self) -> QCoro::Task<void> {
             const bool enabled = RunOnBoot::isEnabled();
-            std::optional<SDKConfig> config;
-            try {
-                config = co_await RPCClient::instance().getSDKConfig();
-            } catch (const std::exception& e) {
-                logger().e(std::string("Cannot read the service configuration: ") + e.what());
-            }
+            const std::optional<SDKConfig> config = co_await GlobalProvider::instance().readServiceConfig();
             if (!self) co_return;
             self->launchAtStartup = enabled;
             if (config) self->sdkConfig = *config;

@@ -1,22 +1,30 @@
 #pragma once
 
-#include "state/view_hooks.h"
+#include "state/route_outcome.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 namespace quarnel {
 
-// ViewContext over a widget: the alert bar of its window, its width, and the
-// window's size. A screen keeps one as a member and passes it to state
-// operations.
-class WidgetViewContext : public ViewContext {
+// What the user is told of a Connect or Disconnect that did not go through;
+// none when there is nothing to say (sent, a press already in flight,
+// closing, or a failure only logged, as the privacy route's are).
+std::optional<QString> routeAlertText(const RouteOutcome& outcome);
+
+// Where a view's alerts go: the alert bar of a widget's window. Kept by views
+// whose operations may outlast them; the tray and the command line add their
+// own places.
+class WidgetViewContext {
 public:
     explicit WidgetViewContext(QWidget* widget) : widget_(widget) {}
+    virtual ~WidgetViewContext() = default;
 
-    void showAlert(const QString& message) override;
-    int viewWidth() const override;
-    void resizeWindow(int width, int height) override;
+    virtual void showAlert(const QString& message);
+    // The outcome's alert, if it has one.
+    void show(const RouteOutcome& outcome);
 
     QWidget* widget() const { return widget_; }
 

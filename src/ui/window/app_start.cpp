@@ -1,6 +1,5 @@
 #include "ui/window/app_start.h"
 
-#include "client/rpc_client.h"
 #include "config/config.h"
 #include "i18n/locale_settings.h"
 #include "runtime/desktop/desktop_color_scheme.h"
@@ -25,6 +24,7 @@
 #include "ui/window/quarnel_tray.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QTimer>
 
 #include <memory>
@@ -66,7 +66,7 @@ MyApp* startApplication(QApplication& app) {
     QNTheme::instance().setChoice(themeChoiceFromKey(QuarnelPreferences::getTheme()));
     followDesktopColorScheme(app);
     new CaretBlinkTimeout(&app);
-    RPCClient::instance().setUrlOpener([](const QString& url) { return openUrl(url); });
+    QuarnelApplication::setUrlOpener([](const QString& url) { return openUrl(url); });
     // The process ends through the close sequence only, also when the window
     // is hidden in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -84,12 +84,19 @@ MyApp* startApplication(QApplication& app) {
     new QuarnelTray(window, desktopTray, window);
     SettingsContent::setTrayAvailable(desktopTray);
     // Alerts of the start-up connection go to the window like the button's.
-    new ConnectAtStart(std::make_unique<WidgetViewContext>(window), window);
+    auto* connectAtStart = new ConnectAtStart(window);
+    QObject::connect(connectAtStart, &ConnectAtStart::startFailed, window,
+                     [window](const RouteOutcome& outcome) { WidgetViewContext(window).show(outcome); });
 
     // SIGTERM and SIGINT quit like the tray's Quit: routes are asked to stop
     // and the link ends before the process does, also from the tray.
     QObject::connect(&TerminationSignals::install(), &TerminationSignals::requested, window, [window](int number) {
         logger().i(QStringLiteral("Closing on signal %1").arg(number));
+        window->desktop()->quit();
+    });
+    // The desktop session ends (log out, shut down): the same close.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, window, [window](QSessionManager&) {
+        logger().i("Closing: the session ends");
         window->desktop()->quit();
     });
     return window;

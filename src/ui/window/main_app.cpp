@@ -1,6 +1,5 @@
 #include "ui/window/main_app.h"
 
-#include "client/rpc_client.h"
 #include "i18n/app_locale.h"
 #include "i18n/locale_settings.h"
 #include "runtime/logger.h"
@@ -34,7 +33,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
-#include <qcoro/qcorotimer.h>
 
 #include <exception>
 #include <memory>
@@ -239,20 +237,8 @@ void MainApp::onTopbarItem(QNTopbarItem item) {
 
 QCoro::Task<void> MainApp::signOut() {
     QPointer<MainApp> self(this);
-    try {
-        co_await RPCClient::instance().stopAllRoutes();
-    } catch (const std::exception& e) {
-        // Signing out with routes still up would leave them running unseen.
-        logger().e(std::string("Cannot stop the routes on sign-out: ") + e.what());
-        if (self) showAlert(self, t().error.error_message(QString::fromUtf8(e.what())));
-        co_return;
-    }
-    VeiledAccessProvider::instance().clearVeiledAccess();
-    detach(AuthProvider::instance().logout(), "logout");
-    AuthProvider::instance().setStatus(AuthStatus::loggedOut);
-    // Forced: the stop's route events may not have reached the table yet, and
-    // the sign-out must not stop at the "disconnect first" guard.
-    AppRouterProvider::instance().navigateTo(AppRoute::signin, true);
+    const std::optional<QString> failure = co_await AuthProvider::instance().signOut();
+    if (failure && self) showAlert(self, t().error.error_message(*failure));
 }
 
 // ---- MainAppOnDesktop ----
@@ -301,27 +287,14 @@ void MainAppOnDesktop::quit() {
 QCoro::Task<void> MainAppOnDesktop::closeSequence() {
     closing_ = true;
     logger().i("Closing the window");
-    // A reboot due while closing would start a new link on the way out.
-    QuarnelApplication::instance().shutDown();
-    QWidget* win = window();
+    // Hidden at once, so the close is seen to happen while the routes stop.
+    QPointer<QWidget> win = window();
     const ExitFunction exit = exit_;
     win->hide();
-    detach(RPCClient::instance().stopAllRoutes(), "stop all routes on close");
-    co_await QCoro::sleepFor(kCloseDelay);
-    // A service that no longer answers must not keep the process alive.
-    auto stopped = std::make_shared<bool>(false);
-    detach(
-        [](std::shared_ptr<bool> flag) -> QCoro::Task<void> {
-            co_await RPCClient::instance().stop();
-            *flag = true;
-        }(stopped),
-        "stop link");
-    constexpr std::chrono::milliseconds step{20};
-    for (auto waited = std::chrono::milliseconds{0}; !*stopped && waited < kStopLinkLimit; waited += step)
-        co_await QCoro::sleepFor(step);
-    if (!*stopped) logger().e("The service link did not stop in time; exiting anyway");
-    win->deleteLater();
-    exit(0);
+    co_await QuarnelApplication::instance().close();
+    if (win) win->deleteLater();
+    // After those who wait for the close's outcome (a --quit reply) have it.
+    QTimer::singleShot(0, QCoreApplication::instance(), [exit] { exit(0); });
 }
 
 // ---- MyApp ----

@@ -77,10 +77,6 @@ public:
     // Asked on every close request: true when closing only hides the window.
     using CloseHidesWindow = std::function<bool()>;
 
-    static constexpr std::chrono::milliseconds kCloseDelay{200};
-    // Longest wait for the link to stop before the process ends anyway.
-    static constexpr std::chrono::milliseconds kStopLinkLimit{2000};
-
     explicit MainAppOnDesktop(QWidget* parent = nullptr);
 
     MainApp* mainApp() const { return app_; }
@@ -89,9 +85,12 @@ public:
     void setCloseHidesWindow(CloseHidesWindow rule) { closeHides_ = std::move(rule); }
     bool isClosing() const { return closing_; }
 
+    // Hides the window, runs the application's close (the routes, then the
+    // link) and exits with 0.
     QCoro::Task<void> closeSequence();
     // Runs the close sequence whatever the close button would do (the tray's
-    // Quit, a termination signal, a quit request from another start).
+    // Quit, a termination signal, the session's end, a quit request from
+    // another start); once only.
     void quit();
 
 protected:

@@ -119,7 +119,12 @@ void QuarnelTray::showWindow() {
 void QuarnelTray::connectOrDisconnect() {
     // The entry may have been chosen just before it was disabled.
     if (!trayMenuView(currentFacts()).connectEnabled) return;
-    detach(VeiledAccessProvider::instance().connectOrDisconnect(context_.get()), "tray connect or disconnect");
+    detach(
+        [](std::shared_ptr<WidgetViewContext> context) -> QCoro::Task<void> {
+            const RouteOutcome outcome = co_await VeiledAccessProvider::instance().connectOrDisconnect();
+            context->show(outcome);
+        }(context_),
+        "tray connect or disconnect");
 }
 
 void QuarnelTray::quit() {

@@ -15,7 +15,7 @@ namespace quarnel {
 
 class MainAppOnDesktop;
 class MyApp;
-class ViewContext;
+class WidgetViewContext;
 
 // The tray icon and its menu: the privacy route's state, Connect/Disconnect
 // (the privacy screen's own operation), Show window and Quit (the window's
@@ -63,7 +63,7 @@ private:
     QPointer<MyApp> window_;
     QPointer<MainAppOnDesktop> desktop_;
     bool systemTray_;
-    std::unique_ptr<ViewContext> context_;
+    std::shared_ptr<WidgetViewContext> context_;
     QMenu* menu_;
     QAction* status_;
     QAction* connect_;

@@ -85,4 +85,14 @@ std::optional<QString> instanceCommandRefusal(InstanceCommand command, const Tra
     }
 }
 
+InstanceReply quitReply(CloseOutcome outcome) {
+    switch (outcome) {
+    case CloseOutcome::routesStopped: return {true, QStringLiteral("quit; routes stopped")};
+    case CloseOutcome::noService: return {false, QStringLiteral("quit; no connection to the service to stop the routes")};
+    case CloseOutcome::stopFailed: return {false, QStringLiteral("quit; the service refused to stop a route")};
+    case CloseOutcome::timedOut: return {false, QStringLiteral("quit; the service did not confirm the stop in time")};
+    }
+    return {false, QStringLiteral("quit")};
+}
+
 }  // namespace quarnel

@@ -4,6 +4,7 @@
 #include "runtime/desktop/instance_command.h"
 #include "state/app_router_provider.h"
 #include "state/auth_provider.h"
+#include "state/quarnel_application.h"
 
 #include <QString>
 
@@ -50,5 +51,9 @@ TrayMenuView trayMenuView(const TrayFacts& facts);
 // Why the running instance will not do a command from another start; none
 // when it will. In English: the texts go to scripts and terminals.
 std::optional<QString> instanceCommandRefusal(InstanceCommand command, const TrayFacts& facts);
+
+// The answer to --quit once the close has ended: OK only when the routes are
+// known to be stopped.
+InstanceReply quitReply(CloseOutcome outcome);
 
 }  // namespace quarnel

@@ -1,7 +1,6 @@
 #include "ui/screens/auth/auth_card.h"
 
-#include "client/rpc_client.h"
-#include "errors/quarnel_api_exception.h"
+#include "errors/quarnel_api_error.h"
 #include "i18n/locale_settings.h"
 #include "runtime/logger.h"
 #include "state/app_router_provider.h"
@@ -26,7 +25,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qcoro/qcorotimer.h>
 
 #include <array>
 #include <exception>
@@ -34,8 +32,6 @@
 namespace quarnel {
 
 namespace {
-
-std::chrono::milliseconds g_pollDelay = AuthCard::kDefaultPollDelay;
 
 constexpr int kGap = 16;
 
@@ -59,9 +55,6 @@ QVBoxLayout* formColumn(QWidget* form) {
 }
 
 }  // namespace
-
-void AuthCard::setPollDelay(std::chrono::milliseconds delay) { g_pollDelay = delay; }
-std::chrono::milliseconds AuthCard::pollDelay() { return g_pollDelay; }
 
 AuthCard::AuthCard(QWidget* parent)
     : QNCard(nullptr, parent),
@@ -147,7 +140,7 @@ QWidget* AuthCard::buildPasswordForm() {
 
     auto* links = new QHBoxLayout;
     links->setSpacing(24);
-    signUp_ = new QNButton(QString(), QNButtonType::link, [] { detach(RPCClient::instance().userSignup(), "sign up"); },
+    signUp_ = new QNButton(QString(), QNButtonType::link, [] { detach(AuthProvider::instance().signUp(), "sign up"); },
                            form);
     signUp_->setObjectName(QStringLiteral("signUpLink"));
     signUp_->setTextAlignment(Qt::AlignRight);
@@ -341,26 +334,32 @@ void AuthCard::submit(QCoro::Task<void> (AuthCard::*handler)()) {
     detach((this->*handler)(), "sign-in");
 }
 
+AuthCard::~AuthCard() {
+    if (ssoRunning_) AuthProvider::instance().cancelSingleSignOn();
+}
+
 void AuthCard::leaveSso() {
     form_ = LoginState::password;
     loading_ = false;
     ssoRunning_ = false;
     ssoWaiting_ = false;
     error_.reset();
-    ++ssoRun_;
+    AuthProvider::instance().cancelSingleSignOn();
     refresh();
 }
 
-QCoro::Task<void> AuthCard::_handleFinishAuth() {
-    QPointer<AuthCard> self(this);
-    const bool loaded = co_await AuthProvider::instance().reloadUser();
-    if (!loaded) throw QuarnelAPIException::fromJson(Json{{"code", "ERR_UNKNOWN"}});
-    if (self) {
-        loading_ = false;
-        error_.reset();
-        refresh();
-    }
-    AppRouterProvider::instance().navigateTo(AppRoute::veiledAccess);
+void AuthCard::signedIn() {
+    loading_ = false;
+    error_.reset();
+    refresh();
+}
+
+void AuthCard::askSecondFactor() {
+    loading_ = false;
+    form_ = LoginState::mfa;
+    ssoWaiting_ = false;
+    error_.reset();
+    refresh();
 }
 
 QCoro::Task<void> AuthCard::_handleLogin() {
@@ -368,94 +367,65 @@ QCoro::Task<void> AuthCard::_handleLogin() {
     loading_ = true;
     error_.reset();
     refresh();
-    try {
-        const PlatformSigninResponse answer =
-            co_await RPCClient::instance().userSignin(email_->text().trimmed(), password_->text());
-        if (!self) co_return;
-        if (!answer.mfaId) {
-            co_await _handleFinishAuth();
-        } else {
-            loading_ = false;
-            pending_ = answer;
-            form_ = LoginState::mfa;
-            error_.reset();
-            refresh();
-        }
-    } catch (const QuarnelAPIException& e) {
-        if (!self) co_return;
+    const SignInOutcome outcome = co_await AuthProvider::instance().signIn(email_->text().trimmed(), password_->text());
+    if (!self) co_return;
+    switch (outcome.kind) {
+    case SignInOutcome::Kind::signedIn: signedIn(); break;
+    case SignInOutcome::Kind::secondFactor: askSecondFactor(); break;
+    case SignInOutcome::Kind::refused:
         loading_ = false;
-        setError(e.message());
-    } catch (const std::exception& e) {
-        // Not an account error (the link closed, a malformed answer): the
-        // form must not stay inert.
-        logger().e(std::string("Sign-in failed: ") + e.what());
-        if (!self) co_return;
+        setError(outcome.message);
+        break;
+    case SignInOutcome::Kind::failed:
+    case SignInOutcome::Kind::cancelled:
+        // Not an account answer: the form must not stay inert.
         loading_ = false;
         setError(t().error.unknown_error_please_try_again);
+        break;
     }
 }
 
 QCoro::Task<void> AuthCard::_handleSSOLogin() {
     QPointer<AuthCard> self(this);
-    const int run = ++ssoRun_;
     loading_ = true;
     ssoRunning_ = true;
     // A new attempt starts clean: the last one's error no longer applies.
     error_.reset();
     refresh();
-    try {
-        const SSOSession session = co_await RPCClient::instance().userSSOLogin(ssoEmail_->text().trimmed());
-        // Cancelled while the session was being opened: no browser.
-        if (!self || run != ssoRun_) co_return;
-        openUrl(session.redirectUri);
-        ssoWaiting_ = true;
-        refresh();
-        while (self && loading_ && run == ssoRun_) {
-            const SSOGetTokenResponse answer = co_await RPCClient::instance().userSSOGetToken(session.ssoSessionId);
-            if (!self) co_return;
-            const auto& signin = answer.signin;
-            if (!signin || (!signin->value && !signin->mfaId)) {
-                co_await QCoro::sleepFor(g_pollDelay);
-                continue;
-            }
-            if (signin->value) {
-                co_await _handleFinishAuth();
-                break;
-            }
-            form_ = LoginState::mfa;
-            pending_ = *signin;
-            ssoWaiting_ = false;
-            refresh();
-            break;
+    const SignInOutcome outcome = co_await AuthProvider::instance().signInWithSSO(
+        ssoEmail_->text().trimmed(), [self](const QString& url) {
+            openUrl(url);
+            if (!self) return;
+            self->ssoWaiting_ = true;
+            self->refresh();
+        });
+    // A cancelled or replaced attempt has nothing more to say: a newer run
+    // (or the user leaving the form) owns the flags now.
+    if (!self || outcome.kind == SignInOutcome::Kind::cancelled) co_return;
+    const auto& sso = t().landing_page.sso;
+    switch (outcome.kind) {
+    case SignInOutcome::Kind::signedIn: signedIn(); break;
+    case SignInOutcome::Kind::secondFactor: askSecondFactor(); break;
+    case SignInOutcome::Kind::refused:
+        switch (outcome.error) {
+        case QuarnelAPIError::ERR_SSO_NOT_CONFIGURED: error_ = sso.your_email_is_not_configured_to_use_sso; break;
+        case QuarnelAPIError::ERR_SSO_SESSION_INVALID: error_ = sso.session_expired_please_login_again; break;
+        default: error_ = sso.unknown_response_please_login_again; break;
         }
-    } catch (const QuarnelAPIException& e) {
-        // A cancelled or replaced attempt has nothing more to say.
-        if (self && run == ssoRun_) {
-            const auto& sso = t().landing_page.sso;
-            switch (e.error()) {
-            case QuarnelAPIError::ERR_SSO_NOT_CONFIGURED: error_ = sso.your_email_is_not_configured_to_use_sso; break;
-            case QuarnelAPIError::ERR_SSO_SESSION_INVALID: error_ = sso.session_expired_please_login_again; break;
-            default: error_ = sso.unknown_response_please_login_again; break;
-            }
-        }
-    } catch (const std::exception& e) {
-        logger().e(std::string("Single sign-on failed: ") + e.what());
-        if (self && run == ssoRun_) error_ = t().landing_page.sso.unknown_response_please_login_again;
+        break;
+    case SignInOutcome::Kind::failed:
+    case SignInOutcome::Kind::cancelled: error_ = sso.unknown_response_please_login_again; break;
     }
-    // A newer run (or the user leaving the form) owns the flags now.
-    if (self && run == ssoRun_) {
-        loading_ = false;
-        ssoRunning_ = false;
-        ssoWaiting_ = false;
-        refresh();
-    }
+    loading_ = false;
+    ssoRunning_ = false;
+    ssoWaiting_ = false;
+    refresh();
 }
 
 void AuthCard::showRelogin() {
     password_->clear();
     code_->clear();
     loading_ = false;
-    pending_.reset();
     form_ = LoginState::password;
     setError(t().landing_page.mfa.please_login_again);
 }
@@ -465,22 +435,15 @@ QCoro::Task<void> AuthCard::_handleResponseMFA() {
     loading_ = true;
     error_.reset();
     refresh();
-    try {
-        const QString mfaId = pending_ && pending_->mfaId ? *pending_->mfaId : QString();
-        co_await RPCClient::instance().userResponseMFA(mfaId, code_->text().trimmed());
-        if (!self) co_return;
-        co_await _handleFinishAuth();
-    } catch (const QuarnelAPIException& e) {
-        if (!self) co_return;
-        if (e.error() == QuarnelAPIError::ERR_MFA_INVALID) {
-            loading_ = false;
-            setError(t().landing_page.mfa.invalid_code_please_try_again);
-        } else {
-            showRelogin();
-        }
-    } catch (const std::exception& e) {
-        logger().e(std::string("Second factor failed: ") + e.what());
-        if (self) showRelogin();
+    const SignInOutcome outcome = co_await AuthProvider::instance().answerSecondFactor(code_->text().trimmed());
+    if (!self) co_return;
+    if (outcome.kind == SignInOutcome::Kind::signedIn) {
+        signedIn();
+    } else if (outcome.kind == SignInOutcome::Kind::refused && outcome.error == QuarnelAPIError::ERR_MFA_INVALID) {
+        loading_ = false;
+        setError(t().landing_page.mfa.invalid_code_please_try_again);
+    } else {
+        showRelogin();
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "records/platform_signin_response.h"
 #include "ui/components/qn_card.h"
 
 #include <qcoro/qcorotask.h>
@@ -26,15 +25,12 @@ enum class LoginState { password, mfa, sso };
 class AuthCard : public QNCard {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kDefaultPollDelay{2000};
-    // Pause between single-sign-on polls, for every card (tests shorten it).
-    static void setPollDelay(std::chrono::milliseconds delay);
-    static std::chrono::milliseconds pollDelay();
-
     // At most this wide; narrower when the window is.
     static constexpr int kWidth = 445;
 
     explicit AuthCard(QWidget* parent = nullptr);
+    // A single sign-on of this card ends with it.
+    ~AuthCard() override;
 
     QSize sizeHint() const override { return {kWidth, heightForWidth(kWidth)}; }
 
@@ -49,11 +45,10 @@ public:
     QNTextController* codeField() const { return code_; }
     QNTextController* ssoEmailField() const { return ssoEmail_; }
 
+    // The sign-in steps (AuthProvider's), and what the card shows of them.
     QCoro::Task<void> _handleLogin();
     QCoro::Task<void> _handleSSOLogin();
     QCoro::Task<void> _handleResponseMFA();
-    // Fails with QuarnelAPIException (ERR_UNKNOWN) when the user cannot be reloaded.
-    QCoro::Task<void> _handleFinishAuth();
     void clearErrorOnTyping();
 
     // The first field of the form shown now (email, single-sign-on email or code).
@@ -74,20 +69,20 @@ private:
     void submit(QCoro::Task<void> (AuthCard::*handler)());
     // To the password form, ending a single sign-on that runs.
     void leaveSso();
-    // Ends the single sign-on that runs and shows its form again.
+    // The second factor failed otherwise than by a wrong code: from the start.
     void showRelogin();
+    void signedIn();
+    void askSecondFactor();
 
     QNTextController* email_;
     QNTextController* password_;
     QNTextController* code_;
     QNTextController* ssoEmail_;
-    std::optional<PlatformSigninResponse> pending_;
     LoginState form_ = LoginState::password;
     bool loading_ = false;
     std::optional<QString> error_;
     bool ssoRunning_ = false;  // a single sign-on of this card is under way
     bool ssoWaiting_ = false;  // ... and waits for the browser
-    int ssoRun_ = 0;  // a new single sign-on or leaving the form ends older polling loops
     LoginState shownForm_ = LoginState::password;
     bool focusedOnce_ = false;
 

@@ -1,11 +1,12 @@
 #include "ui/screens/logs_dialog/logs_dialog.h"
 
-#include "client/rpc_client.h"
+#include "protocol/rpc_procedures.h"
 #include "config/config.h"
 #include "i18n/locale_settings.h"
 #include "runtime/logger.h"
 #include "state/auth_provider.h"
 #include "state/detach.h"
+#include "state/global_provider.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_modal.h"
@@ -105,17 +106,11 @@ QString LogsDialogContent::mailLink() const {
 
 void LogsDialogContent::load() {
     auto task = [](QPointer<LogsDialogContent> self) -> QCoro::Task<void> {
-        ServiceLog log;
-        try {
-            log = co_await RPCClient::instance().getServiceLog();
-        } catch (const std::exception& e) {
-            // The placeholder stays and the dialog stays usable.
-            logger().e(QStringLiteral("Cannot read the service log: ") + QString::fromUtf8(e.what()));
-            co_return;
-        }
-        if (!self) co_return;
-        self->logContent_ = std::move(log.content);
-        self->logPlatform_ = std::move(log.platform);
+        std::optional<ServiceLog> log = co_await GlobalProvider::instance().fetchServiceLog();
+        // Unread, the placeholder stays and the dialog stays usable.
+        if (!self || !log) co_return;
+        self->logContent_ = std::move(log->content);
+        self->logPlatform_ = std::move(log->platform);
         Q_EMIT self->logLoaded();
         QTimer::singleShot(50, self.data(), [self] {
             if (self) self->scrollToEnd();

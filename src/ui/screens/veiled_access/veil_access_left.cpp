@@ -30,7 +30,8 @@ namespace quarnel {
 namespace {
 
 QCoro::Task<void> connectOrDisconnectWith(std::shared_ptr<WidgetViewContext> context) {
-    co_await VeiledAccessProvider::instance().connectOrDisconnect(context.get());
+    const RouteOutcome outcome = co_await VeiledAccessProvider::instance().connectOrDisconnect();
+    context->show(outcome);
 }
 
 // Removes a view that may hold the sender of the event being handled.

@@ -88,8 +88,10 @@ VeiledAccessPage::VeiledAccessPage(QWidget* parent)
     QNTextStyle small;
     small.fontSize = 12;
     mapButton_->setTextStyle(small);
-    std::shared_ptr<WidgetViewContext> context = context_;
-    mapButton_->setAction([context] { VeiledAccessProvider::instance().toggleMap(context.get()); });
+    mapButton_->setAction([this] {
+        const QSize size = toggledWindowSize(window()->width());
+        window()->resize(size);
+    });
 
     connect(left_, &VeilAccessLeft::rebuilt, this, &VeiledAccessPage::orderTabs);
     connect(left_, &VeilAccessLeft::retryRequested, this, &VeiledAccessPage::load);
@@ -121,9 +123,13 @@ void VeiledAccessPage::load() {
     detach(std::move(task), "load node data");
 }
 
-bool VeiledAccessPage::wantsMap() const {
-    return VeiledAccessProvider::instance().screenBigEnoughForMap(context_.get());
+bool VeiledAccessPage::showsMapAt(int windowWidth) { return windowWidth > 800; }
+
+QSize VeiledAccessPage::toggledWindowSize(int windowWidth) {
+    return showsMapAt(windowWidth) ? QSize(600, 720) : QSize(1200, 720);
 }
+
+bool VeiledAccessPage::wantsMap() const { return showsMapAt(window()->width()); }
 
 void VeiledAccessPage::follow() {
     if (wide_ != wantsMap()) arrange();

@@ -32,6 +32,11 @@ public:
     VeilAccessMap* mapPanel() const { return map_; }
     QNButton* mapButton() const { return mapButton_; }
 
+    // The map is shown beside the panel in a window wider than 800.
+    static bool showsMapAt(int windowWidth);
+    // The map button's window size: 600 x 720 without the map, 1200 x 720 with it.
+    static QSize toggledWindowSize(int windowWidth);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

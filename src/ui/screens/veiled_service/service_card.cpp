@@ -53,7 +53,8 @@ QNElidedLabel* nameLabel(QWidget* parent, qreal size, QFont::Weight weight) {
 // The context lives as long as the operation, which may outlast the card:
 // alerts go to the window's alert bar.
 QCoro::Task<void> connectOrDisconnect(std::shared_ptr<WidgetViewContext> context, QuarnelTenantAccess access) {
-    co_await VeiledServiceProvider::instance().connectOrDisconnect(context.get(), std::move(access));
+    const RouteOutcome outcome = co_await VeiledServiceProvider::instance().connectOrDisconnect(std::move(access));
+    context->show(outcome);
 }
 
 }  // namespace
