@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPointer>
+
+#include <functional>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -392,13 +394,17 @@ QCoro::Task<void> AuthCard::_handleSSOLogin() {
     // A new attempt starts clean: the last one's error no longer applies.
     error_.reset();
     refresh();
-    const SignInOutcome outcome = co_await AuthProvider::instance().signInWithSSO(
-        ssoEmail_->text().trimmed(), [self](const QString& url) {
-            openUrl(url);
-            if (!self) return;
-            self->ssoWaiting_ = true;
-            self->refresh();
-        });
+    // Named, not temporaries of the co_await expression: GCC 12 may destroy
+    // such a temporary twice, and a QPointer inside it then drops its weak
+    // reference twice.
+    const QString email = ssoEmail_->text().trimmed();
+    const std::function<void(const QString&)> browserOpened = [self](const QString& url) {
+        openUrl(url);
+        if (!self) return;
+        self->ssoWaiting_ = true;
+        self->refresh();
+    };
+    const SignInOutcome outcome = co_await AuthProvider::instance().signInWithSSO(email, browserOpened);
     // A cancelled or replaced attempt has nothing more to say: a newer run
     // (or the user leaving the form) owns the flags now.
     if (!self || outcome.kind == SignInOutcome::Kind::cancelled) co_return;
