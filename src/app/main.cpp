@@ -4,12 +4,14 @@
 #include "runtime/heap_release.h"
 #include "runtime/log_output.h"
 #include "runtime/logger.h"
+#include "state/app_state.h"
 #include "ui/window/app_start.h"
 #include "ui/window/instance_commands.h"
 #include "ui/window/main_app.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QPointer>
 
 #include <array>
 #include <cstdio>
@@ -136,8 +138,11 @@ int main(int argc, char* argv[]) {
     case SingleInstance::Claim::primary: break;
     }
 
-    MyApp* window = startApplication(app);
-    instance->setHandler(instanceCommandHandler(window));
+    // The state outlives the window, and the window the command channel
+    // that reaches it; all of them end before the application object.
+    AppState state;
+    QPointer<MyApp> window = startApplication(app, state);
+    instance->setHandler(instanceCommandHandler(state, window));
     showAtStart(window, showAsked);
 
     const int code = app.exec();
@@ -145,9 +150,8 @@ int main(int argc, char* argv[]) {
     // Closing the channel removes its socket file: the next start need not
     // take it for a crashed instance's.
     instance.reset();
+    // The close sequence deletes the window; an exit by another way leaves it.
+    delete window.data();
     flushLogs();  // written off this thread: out before the process ends
-    std::fflush(stdout);
-    // The close sequence has stopped the link; skip static destruction of the
-    // state objects, which would outlive the application object.
-    std::_Exit(code);
+    return code;
 }

@@ -102,11 +102,6 @@ RPCClient::~RPCClient() {
     transport_.reset();
 }
 
-RPCClient& RPCClient::instance() {
-    static RPCClient* client = new RPCClient();  // lives as long as the process
-    return *client;
-}
-
 // ---- lifecycle ----
 
 QCoro::Task<void> RPCClient::start(std::unique_ptr<RPCTransport> transport) {

@@ -33,9 +33,6 @@ public:
     explicit RPCClient(QObject* parent = nullptr);
     ~RPCClient() override;
 
-    // The process-wide client, created on first use.
-    static RPCClient& instance();
-
     // ---- lifecycle ----
 
     // Keeps the transport, builds the channels on it, starts it (throws

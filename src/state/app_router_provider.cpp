@@ -1,5 +1,7 @@
 #include "state/app_router_provider.h"
 
+#include "state/app_state.h"
+
 #include "i18n/locale_settings.h"
 #include "state/global_provider.h"
 #include "state/veiled_access_provider.h"
@@ -8,20 +10,17 @@
 
 namespace quarnel {
 
-AppRouterProvider& AppRouterProvider::instance() {
-    static AppRouterProvider provider;
-    return provider;
-}
+AppRouterProvider::AppRouterProvider(AppState& state) : state_(state) {}
 
 void AppRouterProvider::navigateTo(AppRoute target, bool forced) {
     if (target == route) return;
     if (!forced) {
-        const GlobalProvider& global = GlobalProvider::instance();
+        const GlobalProvider& global = state_.global();
         if ((route == AppRoute::veiledAccess && global.getPrivacyRoute()) ||
             (route == AppRoute::veiledServices && global.isAnyServiceActive()))
             throw NavigateError(t().error.please_firstly_disconnect);
     }
-    if (target == AppRoute::veiledAccess) VeiledAccessProvider::instance().clearReadyState();
+    if (target == AppRoute::veiledAccess) state_.access().clearReadyState();
     route = target;
     Q_EMIT changed();
 }

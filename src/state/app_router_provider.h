@@ -8,6 +8,8 @@
 
 namespace quarnel {
 
+class AppState;
+
 enum class AppRoute { loading, signin, veiledAccess, veiledServices };
 
 // A refused navigation; `message` is meant for the user.
@@ -21,7 +23,7 @@ public:
 class AppRouterProvider : public QObject {
     Q_OBJECT
 public:
-    static AppRouterProvider& instance();
+    explicit AppRouterProvider(AppState& state);
 
     AppRoute route = AppRoute::loading;
 
@@ -42,7 +44,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    AppRouterProvider() = default;
+    AppState& state_;
 
     std::optional<AppRoute> returnRoute_;
 };

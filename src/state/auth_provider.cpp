@@ -1,5 +1,7 @@
 #include "state/auth_provider.h"
 
+#include "state/app_state.h"
+
 #include "client/rpc_client.h"
 #include "errors/quarnel_api_exception.h"
 #include "runtime/logger.h"
@@ -14,10 +16,7 @@
 
 namespace quarnel {
 
-AuthProvider& AuthProvider::instance() {
-    static AuthProvider provider;
-    return provider;
-}
+AuthProvider::AuthProvider(AppState& state) : state_(state) {}
 
 QCoro::Task<void> AuthProvider::init(std::optional<QuarnelUser> newUser) {
     co_await checkVersion();
@@ -29,7 +28,7 @@ QCoro::Task<void> AuthProvider::init(std::optional<QuarnelUser> newUser) {
 
 QCoro::Task<void> AuthProvider::checkVersion() {
     currentVersion = co_await QuarnelVersion::currentAppVersion();
-    latestVersion = co_await RPCClient::instance().getLatestVersion();
+    latestVersion = co_await state_.client().getLatestVersion();
     logger().i(QStringLiteral("currentVersion = ") + currentVersion->version);
     logger().i(QStringLiteral("latestVersion = ") + latestVersion->version);
     if (currentVersion->number < latestVersion->number) status = AuthStatus::mustUpgrade;
@@ -38,7 +37,7 @@ QCoro::Task<void> AuthProvider::checkVersion() {
 
 QCoro::Task<bool> AuthProvider::reloadUser() {
     try {
-        QuarnelUser fetched = co_await RPCClient::instance().getCurrentUser();
+        QuarnelUser fetched = co_await state_.client().getCurrentUser();
         user = std::move(fetched);
         status = AuthStatus::loggedIn;
         co_return true;
@@ -50,7 +49,7 @@ QCoro::Task<bool> AuthProvider::reloadUser() {
 }
 
 QCoro::Task<void> AuthProvider::logout() {
-    co_await RPCClient::instance().userSignout();
+    co_await state_.client().userSignout();
     user.reset();
     status = AuthStatus::loggedOut;
     Q_EMIT changed();
@@ -86,14 +85,14 @@ QCoro::Task<SignInOutcome> AuthProvider::finishSignIn() {
     secondFactorId_.reset();
     const bool loaded = co_await reloadUser();
     if (!loaded) co_return refusedBy(QuarnelAPIException::fromJson(Json{{"code", "ERR_UNKNOWN"}}));
-    AppRouterProvider::instance().navigateTo(AppRoute::veiledAccess);
+    state_.router().navigateTo(AppRoute::veiledAccess);
     co_return SignInOutcome::of(SignInOutcome::Kind::signedIn);
 }
 
 QCoro::Task<SignInOutcome> AuthProvider::signIn(QString email, QString password) {
     std::optional<PlatformSigninResponse> answer;
     try {
-        answer = co_await RPCClient::instance().userSignin(email, password);
+        answer = co_await state_.client().userSignin(email, password);
     } catch (const QuarnelAPIException& e) {
         co_return refusedBy(e);
     } catch (const std::exception& e) {
@@ -110,7 +109,7 @@ QCoro::Task<SignInOutcome> AuthProvider::signIn(QString email, QString password)
 
 QCoro::Task<SignInOutcome> AuthProvider::answerSecondFactor(QString code) {
     try {
-        co_await RPCClient::instance().userResponseMFA(secondFactorId_.value_or(QString()), code);
+        co_await state_.client().userResponseMFA(secondFactorId_.value_or(QString()), code);
     } catch (const QuarnelAPIException& e) {
         co_return refusedBy(e);
     } catch (const std::exception& e) {
@@ -128,12 +127,12 @@ QCoro::Task<SignInOutcome> AuthProvider::signInWithSSO(QString email,
     using Kind = SignInOutcome::Kind;
     bool browserDone = false;
     try {
-        const SSOSession session = co_await RPCClient::instance().userSSOLogin(email);
+        const SSOSession session = co_await state_.client().userSSOLogin(email);
         // Cancelled while the session was being opened: no browser.
         if (cancelled()) co_return SignInOutcome::of(Kind::cancelled);
         openBrowser(session.redirectUri);
         while (!browserDone) {
-            const SSOGetTokenResponse answer = co_await RPCClient::instance().userSSOGetToken(session.ssoSessionId);
+            const SSOGetTokenResponse answer = co_await state_.client().userSSOGetToken(session.ssoSessionId);
             if (cancelled()) co_return SignInOutcome::of(Kind::cancelled);
             const auto& signin = answer.signin;
             if (signin && signin->value) {
@@ -159,21 +158,21 @@ QCoro::Task<SignInOutcome> AuthProvider::signInWithSSO(QString email,
 
 void AuthProvider::cancelSingleSignOn() { ++ssoRun_; }
 
-QCoro::Task<void> AuthProvider::signUp() { co_await RPCClient::instance().userSignup(); }
+QCoro::Task<void> AuthProvider::signUp() { co_await state_.client().userSignup(); }
 
 QCoro::Task<std::optional<QString>> AuthProvider::signOut() {
     try {
-        co_await RPCClient::instance().stopAllRoutes();
+        co_await state_.client().stopAllRoutes();
     } catch (const std::exception& e) {
         logger().e(std::string("Cannot stop the routes on sign-out: ") + e.what());
         co_return QString::fromUtf8(e.what());
     }
-    VeiledAccessProvider::instance().clearVeiledAccess();
+    state_.access().clearVeiledAccess();
     detach(logout(), "logout");
     setStatus(AuthStatus::loggedOut);
     // Forced: the stop's route events may not have reached the table yet, and
     // the sign-out must not stop at the "disconnect first" guard.
-    AppRouterProvider::instance().navigateTo(AppRoute::signin, true);
+    state_.router().navigateTo(AppRoute::signin, true);
     co_return std::nullopt;
 }
 

@@ -13,6 +13,8 @@
 
 namespace quarnel {
 
+class AppState;
+
 enum class AuthStatus { notReady, loggedIn, loggedOut, mustUpgrade };
 
 // How one step of signing in ended; the sign-in card chooses what to show.
@@ -35,7 +37,7 @@ struct SignInOutcome {
 class AuthProvider : public QObject {
     Q_OBJECT
 public:
-    static AuthProvider& instance();
+    explicit AuthProvider(AppState& state);
 
     AuthStatus status = AuthStatus::notReady;
     std::optional<QuarnelUser> user;
@@ -78,7 +80,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    AuthProvider() = default;
+    AppState& state_;
     // Loads the signed-in user and shows the privacy screen.
     QCoro::Task<SignInOutcome> finishSignIn();
 

@@ -3,6 +3,7 @@
 #include "runtime/logger.h"
 
 #include <QPointer>
+#include "state/app_state.h"
 #include "state/auth_provider.h"
 #include "state/detach.h"
 #include "state/global_provider.h"
@@ -12,8 +13,8 @@
 
 namespace quarnel {
 
-ConnectAtStart::ConnectAtStart(QObject* parent) : QObject(parent) {
-    connect(&QuarnelApplication::instance(), &QuarnelApplication::booted, this, [this] {
+ConnectAtStart::ConnectAtStart(AppState& state, QObject* parent) : QObject(parent), state_(state) {
+    connect(&state_.application(), &QuarnelApplication::booted, this, [this] {
         if (done_) return;
         done_ = true;
         detach(
@@ -36,13 +37,13 @@ QCoro::Task<std::optional<RouteOutcome>> ConnectAtStart::connectNow() {
     if (!QuarnelPreferences::getConnectAtStart()) co_return std::nullopt;
     // The decision needs the routes the service already runs: one started by
     // an earlier run must not get a second beside it.
-    const bool tableReady = co_await GlobalProvider::instance().routeTableReady();
+    const bool tableReady = co_await state_.global().routeTableReady();
     if (!tableReady) {
         logger().w("Connecting at start: the route table could not be loaded; not connecting");
         co_return std::nullopt;
     }
-    VeiledAccessProvider& access = VeiledAccessProvider::instance();
-    const bool signedIn = AuthProvider::instance().status == AuthStatus::loggedIn;
+    VeiledAccessProvider& access = state_.access();
+    const bool signedIn = state_.auth().status == AuthStatus::loggedIn;
     if (!shouldConnect(QuarnelPreferences::getConnectAtStart(), signedIn, access.status())) co_return std::nullopt;
     // As the privacy screen is entered: an automatic route with the stored switches.
     access.routeConstraint = QuarnelRouteConstraint{};

@@ -11,6 +11,8 @@
 
 namespace quarnel {
 
+class AppState;
+
 // "Connect when the application starts": once, after the first boot that
 // reaches the service, a signed-in user with no live privacy route gets one,
 // started exactly as the Connect button would with every position automatic
@@ -19,7 +21,7 @@ namespace quarnel {
 class ConnectAtStart : public QObject {
     Q_OBJECT
 public:
-    explicit ConnectAtStart(QObject* parent = nullptr);
+    explicit ConnectAtStart(AppState& state, QObject* parent = nullptr);
 
     static bool shouldConnect(bool wanted, bool signedIn, UserRouteStatus status);
 
@@ -34,6 +36,7 @@ Q_SIGNALS:
     void startFailed(const quarnel::RouteOutcome& outcome);
 
 private:
+    AppState& state_;
     bool done_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "state/global_provider.h"
 
+#include "state/app_state.h"
+
 #include "client/rpc_client.h"
 #include "config/config.h"
 #include "i18n/locale_settings.h"
@@ -18,10 +20,7 @@
 
 namespace quarnel {
 
-GlobalProvider& GlobalProvider::instance() {
-    static GlobalProvider provider;
-    return provider;
-}
+GlobalProvider::GlobalProvider(AppState& state) : state_(state) {}
 
 QString GlobalProvider::commitMismatchText(const QString& ui, const QString& service) {
     return QStringList{QStringLiteral("The CI_COMMIT_SHA does not match"), QStringLiteral("Value of UI: ") + ui,
@@ -39,7 +38,7 @@ QCoro::Task<void> GlobalProvider::init(ServiceInfo info) {
     }
     detach(
         [](GlobalProvider* self) -> QCoro::Task<void> { co_await self->loadRouteTable(); }(this), "route table load");
-    connect(&RPCClient::instance(), &RPCClient::userRouteStatusEvent, this,
+    connect(&state_.client(), &RPCClient::userRouteStatusEvent, this,
             [this](const UserRouteEventArgs& args) { detach(dispatchRouteStatusChanged(args), "route status dispatch"); });
     preBootError = info.preBootError;
     Q_EMIT changed();
@@ -47,7 +46,7 @@ QCoro::Task<void> GlobalProvider::init(ServiceInfo info) {
 
 QCoro::Task<void> GlobalProvider::fetchRouteTable() {
     const int generation = bootGeneration_;
-    const QList<QuarnelRoute> all = co_await RPCClient::instance().getAllRoutes();
+    const QList<QuarnelRoute> all = co_await state_.client().getAllRoutes();
     if (generation != bootGeneration_) co_return;  // the answer of a link since gone
     for (const QuarnelRoute& route : all) setRoute(route);
     tableLoaded_ = true;
@@ -85,7 +84,7 @@ QCoro::Task<bool> GlobalProvider::routeTableReady() {
 }
 
 QCoro::Task<void> GlobalProvider::dispatchRouteStatusChanged(UserRouteEventArgs args) {
-    const std::optional<QuarnelRoute> route = co_await RPCClient::instance().getRoute(args.routeId);
+    const std::optional<QuarnelRoute> route = co_await state_.client().getRoute(args.routeId);
     if (!route) {
         logger().d("route removed routeId=" + std::to_string(args.routeId));
         removeRoute(args.routeId);
@@ -102,7 +101,7 @@ QCoro::Task<void> GlobalProvider::dispatchRouteStatusChanged(UserRouteEventArgs 
 }
 
 void GlobalProvider::dispatchSendNotification(UserRouteStatus status) {
-    if (AuthProvider::instance().status != AuthStatus::loggedIn) return;
+    if (state_.auth().status != AuthStatus::loggedIn) return;
     const auto& tr = t();
     QString word;
     switch (status) {
@@ -156,7 +155,7 @@ void GlobalProvider::setAppCrash() {
         restart_ = Restart::underway;
         preBootError.reset();
     }
-    AppRouterProvider& router = AppRouterProvider::instance();
+    AppRouterProvider& router = state_.router();
     const bool wasLoading = router.route == AppRoute::loading;
     router.navigateTo(AppRoute::loading, true);
     // Already on the loading screen (a boot in progress): no screen change redraws it.
@@ -167,11 +166,11 @@ QCoro::Task<void> GlobalProvider::applyConfigAndRestart(SDKConfig config) {
     // Marked before asking: the service may drop the link before it answers.
     restart_ = Restart::asked;
     restartSince_.invalidate();
-    AppRouterProvider::instance().rememberRouteForRestart();
+    state_.router().rememberRouteForRestart();
     Q_EMIT changed();
     try {
-        co_await RPCClient::instance().setSDKConfig(config);
-        co_await RPCClient::instance().restartService();
+        co_await state_.client().setSDKConfig(config);
+        co_await state_.client().restartService();
         if (restart_ == Restart::asked) restartSince_.start();  // answered; the link goes next
     } catch (...) {
         // Refused while the link stayed up: nothing restarts. Once the link
@@ -186,7 +185,7 @@ QCoro::Task<void> GlobalProvider::applyConfigAndRestart(SDKConfig config) {
 
 QCoro::Task<std::optional<SDKConfig>> GlobalProvider::readServiceConfig() {
     try {
-        SDKConfig config = co_await RPCClient::instance().getSDKConfig();
+        SDKConfig config = co_await state_.client().getSDKConfig();
         co_return std::optional<SDKConfig>(std::move(config));
     } catch (const std::exception& e) {
         logger().e(std::string("Cannot read the service configuration: ") + e.what());
@@ -196,7 +195,7 @@ QCoro::Task<std::optional<SDKConfig>> GlobalProvider::readServiceConfig() {
 
 QCoro::Task<std::optional<ServiceLog>> GlobalProvider::fetchServiceLog() {
     try {
-        ServiceLog log = co_await RPCClient::instance().getServiceLog();
+        ServiceLog log = co_await state_.client().getServiceLog();
         co_return std::optional<ServiceLog>(std::move(log));
     } catch (const std::exception& e) {
         logger().e(QStringLiteral("Cannot read the service log: ") + QString::fromUtf8(e.what()));
@@ -215,10 +214,9 @@ bool GlobalProvider::restartAttemptFailed() {
 
 void GlobalProvider::finishServiceRestart() {
     restart_ = Restart::none;
-    AppRouterProvider::instance().forgetReturnRoute();
+    state_.router().forgetReturnRoute();
 }
 
-void GlobalProvider::reopenGate() { gate_ = std::make_unique<ClosingGate>(); }
 
 void GlobalProvider::reset() {
     routes_.clear();

@@ -16,6 +16,8 @@
 
 namespace quarnel {
 
+class AppState;
+
 struct ServiceInfo;
 struct ServiceLog;
 
@@ -24,13 +26,12 @@ struct ServiceLog;
 class GlobalProvider : public QObject {
     Q_OBJECT
 public:
-    static GlobalProvider& instance();
+    explicit GlobalProvider(AppState& state);
 
     std::optional<QString> preBootError;
 
     // Checked by every route and tunnel start; a reboot leaves it as it is.
     ClosingGate& closingGate() { return *gate_; }
-    void reopenGate();
 
     QCoro::Task<void> init(ServiceInfo info);
     QCoro::Task<void> fetchRouteTable();
@@ -95,7 +96,7 @@ Q_SIGNALS:
     void routeTableLoadEnded();
 
 private:
-    GlobalProvider() = default;
+    AppState& state_;
     QCoro::Task<bool> loadRouteTable();
     void setRoute(const QuarnelRoute& route);
     void removeRoute(qint64 id);

@@ -1,5 +1,7 @@
 #include "state/quarnel_application.h"
 
+#include "state/app_state.h"
+
 #include "client/rpc_client.h"
 #include "runtime/logger.h"
 #include "runtime/rpc_transport.h"
@@ -22,13 +24,8 @@
 
 namespace quarnel {
 
-QuarnelApplication::QuarnelApplication() : scheduler_(defaultScheduler()) {
-    connect(&RPCClient::instance(), &RPCClient::linkLost, this, [this] { setAppCrash(); });
-}
-
-QuarnelApplication& QuarnelApplication::instance() {
-    static QuarnelApplication app;
-    return app;
+QuarnelApplication::QuarnelApplication(AppState& state) : state_(state), scheduler_(defaultScheduler()) {
+    connect(&state_.client(), &RPCClient::linkLost, this, [this] { setAppCrash(); });
 }
 
 QString QuarnelApplication::cannotConnectText() {
@@ -41,21 +38,21 @@ QCoro::Task<void> QuarnelApplication::boot(AppShell* element) {
     element_ = element;
     std::string failure;
     try {
-        RPCClient& client = RPCClient::instance();
+        RPCClient& client = state_.client();
         co_await client.start(getRPCTransportCurrentPlatform());
         ServiceInfo info = co_await client.getServiceInfo();
-        GlobalProvider& global = GlobalProvider::instance();
+        GlobalProvider& global = state_.global();
         co_await global.init(std::move(info));
         if (global.preBootError) {
             global.finishServiceRestart();
             co_return;
         }
 
-        AppRouterProvider& router = AppRouterProvider::instance();
+        AppRouterProvider& router = state_.router();
         bool signedIn = false;
         try {
             QuarnelUser user = co_await client.getCurrentUser();
-            co_await AuthProvider::instance().init(std::move(user));
+            co_await state_.auth().init(std::move(user));
             // After a restart the user asked for: the screen they were on.
             router.navigateTo(router.takeReturnRoute().value_or(AppRoute::veiledAccess));
             signedIn = true;
@@ -65,7 +62,7 @@ QCoro::Task<void> QuarnelApplication::boot(AppShell* element) {
             logger().e(e.what());
         }
         if (!signedIn) {
-            co_await AuthProvider::instance().init(std::nullopt);
+            co_await state_.auth().init(std::nullopt);
             router.navigateTo(AppRoute::signin);
         }
         global.finishServiceRestart();
@@ -83,26 +80,17 @@ QCoro::Task<void> QuarnelApplication::boot(AppShell* element) {
     }
     logger().e("Exception on application boot: " + failure);
     // A restarted service may still be on its way back: the wait goes on.
-    if (!GlobalProvider::instance().restartAttemptFailed()) GlobalProvider::instance().setPrebootError(cannotConnectText());
+    if (!state_.global().restartAttemptFailed()) state_.global().setPrebootError(cannotConnectText());
     delayedReboot();
 }
 
-void QuarnelApplication::resetState() {
-    resetProviders();
-    QuarnelApplication& app = instance();
-    app.shuttingDown_ = false;
-    app.closeStarted_ = false;
-    app.closeOutcome_.reset();
-    GlobalProvider::instance().reopenGate();
-}
-
 void QuarnelApplication::resetProviders() {
-    RPCClient::instance().reset();
-    GlobalProvider::instance().reset();
-    AppRouterProvider::instance().reset();
-    AuthProvider::instance().reset();
-    VeiledAccessProvider::instance().reset();
-    VeiledServiceProvider::instance().reset();
+    state_.client().reset();
+    state_.global().reset();
+    state_.router().reset();
+    state_.auth().reset();
+    state_.access().reset();
+    state_.services().reset();
 }
 
 void QuarnelApplication::reboot() {
@@ -133,13 +121,13 @@ void QuarnelApplication::shutDown() {
 }
 
 void QuarnelApplication::setAppCrash() {
-    GlobalProvider::instance().setAppCrash();
+    state_.global().setAppCrash();
     if (element_) element_->closeAllDialogs();
     delayedReboot();
 }
 
 void QuarnelApplication::setUrlOpener(std::function<bool(const QString& url)> opener) {
-    RPCClient::instance().setUrlOpener(std::move(opener));
+    state_.client().setUrlOpener(std::move(opener));
 }
 
 QCoro::Task<CloseOutcome> QuarnelApplication::close() {
@@ -158,7 +146,7 @@ QCoro::Task<CloseOutcome> QuarnelApplication::close() {
 QCoro::Task<CloseOutcome> QuarnelApplication::runClose() {
     // A reboot due while closing would start a new link on the way out.
     shutDown();
-    ClosingGate& gate = GlobalProvider::instance().closingGate();
+    ClosingGate& gate = state_.global().closingGate();
     gate.close();
     QElapsedTimer since;
     since.start();
@@ -175,7 +163,7 @@ QCoro::Task<CloseOutcome> QuarnelApplication::runClose() {
     }
 
     CloseOutcome outcome = CloseOutcome::routesStopped;
-    RPCClient& client = RPCClient::instance();
+    RPCClient& client = state_.client();
     if (!client.channelMethod()) {
         outcome = CloseOutcome::noService;
     } else {
@@ -197,10 +185,10 @@ QCoro::Task<CloseOutcome> QuarnelApplication::runClose() {
     co_return outcome;
 }
 
-void QuarnelApplication::logWhatMayStillRun() {
-    const int starts = GlobalProvider::instance().closingGate().startsInFlight();
+void QuarnelApplication::logWhatMayStillRun() const {
+    const int starts = state_.global().closingGate().startsInFlight();
     if (starts > 0) logger().w(QStringLiteral("Closing: %1 route start(s) had no answer; they may run on").arg(starts));
-    for (const auto& [id, route] : GlobalProvider::instance().routes())
+    for (const auto& [id, route] : state_.global().routes())
         logger().w(QStringLiteral("Closing: route %1 may still run (last seen %2)")
                        .arg(id)
                        .arg(QString::fromLatin1(toWire(route.status))));

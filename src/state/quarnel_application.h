@@ -10,6 +10,8 @@
 
 namespace quarnel {
 
+class AppState;
+
 // How a close ended for the user's routes.
 enum class CloseOutcome {
     routesStopped,  // the service took the stop of every route (or had none)
@@ -23,15 +25,12 @@ enum class CloseOutcome {
 class QuarnelApplication : public QObject {
     Q_OBJECT
 public:
-    static QuarnelApplication& instance();
+    explicit QuarnelApplication(AppState& state);
 
     static constexpr std::chrono::milliseconds kRebootDelay{5000};
 
     QCoro::Task<void> boot(AppShell* element);
     void reboot();
-    // Every state object reset, in order, as a reboot does; also the close,
-    // for a process that opens a new window after one closed (tests).
-    static void resetState();
     void delayedReboot();
     void setAppCrash();
 
@@ -63,7 +62,7 @@ public:
     static QString cannotConnectText();
     // How the service's requests to open an address (the sign-up page) are
     // opened; true when handed over.
-    static void setUrlOpener(std::function<bool(const QString& url)> opener);
+    void setUrlOpener(std::function<bool(const QString& url)> opener);
 
 Q_SIGNALS:
     // The close has ended (closeOutcome() is set).
@@ -72,11 +71,11 @@ Q_SIGNALS:
     void booted();
 
 private:
-    QuarnelApplication();
-    static void resetProviders();
+    AppState& state_;
+    void resetProviders();
     QCoro::Task<CloseOutcome> runClose();
     // Names what may still run after a close that ran out of time.
-    static void logWhatMayStillRun();
+    void logWhatMayStillRun() const;
 
     AppShell* element_ = nullptr;
     Scheduler scheduler_;

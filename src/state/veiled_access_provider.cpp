@@ -1,5 +1,7 @@
 #include "state/veiled_access_provider.h"
 
+#include "state/app_state.h"
+
 #include "client/rpc_client.h"
 #include "errors/quarnel_api_exception.h"
 #include "errors/quarnel_sdk_exception.h"
@@ -52,27 +54,22 @@ const std::optional<QString>& addressAt(const QuarnelRoute& r, NodeRole role) {
     return r.pr;
 }
 
-VeiledAccessProvider::VeiledAccessProvider()
-    : pending_([this](const QString&) { return routeStatus(); }) {
+VeiledAccessProvider::VeiledAccessProvider(AppState& state)
+    : state_(state), pending_([this](const QString&) { return routeStatus(); }) {
     for (NodeRole role : kNodeRoles) {
         nodePools.insert(role, {});
         countryPools.insert(role, {});
     }
     connect(&pending_, &PendingRouteOperations::changed, this, &VeiledAccessProvider::changed);
     // The privacy route's status is the route table's.
-    connect(&GlobalProvider::instance(), &GlobalProvider::changed, this, [this] {
+    connect(&state_.global(), &GlobalProvider::changed, this, [this] {
         pending_.followTable();
         Q_EMIT changed();
     });
 }
 
-VeiledAccessProvider& VeiledAccessProvider::instance() {
-    static VeiledAccessProvider provider;
-    return provider;
-}
-
 QCoro::Task<void> VeiledAccessProvider::fetchData() {
-    RPCClient& client = RPCClient::instance();
+    RPCClient& client = state_.client();
     // All three queries are in flight before the first is awaited.
     auto puTask = client.getListQnodes();
     auto masterTask = client.getListMaster();
@@ -110,7 +107,7 @@ QCoro::Task<void> VeiledAccessProvider::fetchData() {
 }
 
 UserRouteStatus VeiledAccessProvider::routeStatus() const {
-    const auto route = GlobalProvider::instance().getPrivacyRoute();
+    const auto route = state_.global().getPrivacyRoute();
     return route ? route->status : UserRouteStatus::ROUTE_INACTIVE;
 }
 
@@ -122,11 +119,11 @@ QCoro::Task<RouteOutcome> VeiledAccessProvider::connectOrDisconnect() {
     // press is in flight, the route table is not yet a basis for deciding,
     // and a second start would be refused by the service.
     if (isBusy()) co_return RouteOutcome{Kind::ignored, {}};
-    RPCClient& client = RPCClient::instance();
+    RPCClient& client = state_.client();
     RouteOutcome outcome;
     if (status() == UserRouteStatus::ROUTE_INACTIVE) {
         if (routeConstraint.hasDuplicatedNodes()) co_return RouteOutcome{Kind::duplicatedNodes, {}};
-        ClosingGate& gate = GlobalProvider::instance().closingGate();
+        ClosingGate& gate = state_.global().closingGate();
         if (gate.isClosed()) co_return RouteOutcome{Kind::closing, {}};
         const quint64 token = pending_.begin(kPrivacyKey, RouteOperation::connecting);
         try {
@@ -181,13 +178,13 @@ QuarnelNode VeiledAccessProvider::getNodeByIP(const QString& ip) const {
 }
 
 std::optional<QString> VeiledAccessProvider::getConnectedNodeIP(NodeRole role) const {
-    const auto route = GlobalProvider::instance().getPrivacyRoute();
+    const auto route = state_.global().getPrivacyRoute();
     if (!route) return std::nullopt;
     return addressAt(*route, role);
 }
 
 std::optional<NodeRole> VeiledAccessProvider::getNodeRole(const QuarnelNode& node) const {
-    const auto route = GlobalProvider::instance().getPrivacyRoute();
+    const auto route = state_.global().getPrivacyRoute();
     for (NodeRole role : {NodeRole::pu1, NodeRole::pu2, NodeRole::master, NodeRole::slave, NodeRole::far}) {
         const auto& chosen = constraintAt(routeConstraint, role).ip;
         if (chosen && *chosen == node.address) return role;

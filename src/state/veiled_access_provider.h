@@ -16,6 +16,8 @@
 
 namespace quarnel {
 
+class AppState;
+
 // The five positions of a privacy route.
 enum class NodeRole { pu1, pu2, slave, master, far };
 
@@ -34,7 +36,7 @@ const std::optional<QString>& addressAt(const QuarnelRoute& route, NodeRole role
 class VeiledAccessProvider : public QObject {
     Q_OBJECT
 public:
-    static VeiledAccessProvider& instance();
+    explicit VeiledAccessProvider(AppState& state);
 
     bool isReady = false;
     bool autoReconnect = false;
@@ -81,7 +83,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    VeiledAccessProvider();
+    AppState& state_;
 
     // The privacy route's key among the pending operations.
     static inline const QString kPrivacyKey = QStringLiteral("privacy");

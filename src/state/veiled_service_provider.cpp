@@ -1,5 +1,7 @@
 #include "state/veiled_service_provider.h"
 
+#include "state/app_state.h"
+
 #include "client/rpc_client.h"
 #include "errors/quarnel_api_exception.h"
 #include "errors/quarnel_sdk_exception.h"
@@ -10,24 +12,20 @@
 
 namespace quarnel {
 
-VeiledServiceProvider::VeiledServiceProvider() : pending_(&VeiledServiceProvider::tableStatus) {
+VeiledServiceProvider::VeiledServiceProvider(AppState& state)
+    : state_(state), pending_([this](const QString& accessId) { return tableStatus(accessId); }) {
     connect(&pending_, &PendingRouteOperations::changed, this, &VeiledServiceProvider::changed);
     // Tunnel status is the route table's.
-    connect(&GlobalProvider::instance(), &GlobalProvider::changed, this, [this] {
+    connect(&state_.global(), &GlobalProvider::changed, this, [this] {
         pending_.followTable();
         Q_EMIT changed();
     });
 }
 
-UserRouteStatus VeiledServiceProvider::tableStatus(const QString& accessId) {
-    const auto routes = GlobalProvider::instance().getServiceRoutes();
+UserRouteStatus VeiledServiceProvider::tableStatus(const QString& accessId) const {
+    const auto routes = state_.global().getServiceRoutes();
     const auto found = routes.constFind(accessId);
     return found == routes.constEnd() ? UserRouteStatus::ROUTE_INACTIVE : found->status;
-}
-
-VeiledServiceProvider& VeiledServiceProvider::instance() {
-    static VeiledServiceProvider provider;
-    return provider;
 }
 
 QCoro::Task<void> VeiledServiceProvider::fetchData() {
@@ -35,7 +33,7 @@ QCoro::Task<void> VeiledServiceProvider::fetchData() {
     loadError.reset();
     Q_EMIT changed();
     try {
-        QList<QuarnelTenantAccess> loaded = co_await RPCClient::instance().getUserVeiledServices();
+        QList<QuarnelTenantAccess> loaded = co_await state_.client().getUserVeiledServices();
         accesses = std::move(loaded);
         isReady = true;
     } catch (const QuarnelAPIException& e) {
@@ -62,20 +60,20 @@ QCoro::Task<RouteOutcome> VeiledServiceProvider::connectOrDisconnect(QuarnelTena
     // Until the table shows the first press's effect, a second would decide
     // from stale state and start the tunnel twice.
     if (isBusy(access.id)) co_return RouteOutcome{Kind::ignored, {}};
-    const auto routes = GlobalProvider::instance().getServiceRoutes();
+    const auto routes = state_.global().getServiceRoutes();
     const auto found = routes.constFind(access.id);
     const bool idle = found == routes.constEnd() || found->status == UserRouteStatus::ROUTE_INACTIVE;
     const QString id = access.id;
     RouteOutcome outcome;
     if (idle) {
-        auto pass = GlobalProvider::instance().closingGate().enter();
+        auto pass = state_.global().closingGate().enter();
         if (!pass) {
             logger().i("Closing: the tunnel is not started");
             co_return RouteOutcome{Kind::closing, {}};
         }
         const quint64 token = pending_.begin(id, RouteOperation::connecting);
         try {
-            co_await RPCClient::instance().startTunnelRoute(access);
+            co_await state_.client().startTunnelRoute(access);
         } catch (const QuarnelSDKException& e) {
             outcome = RouteOutcome{Kind::refused, e.message()};
         } catch (const std::exception& e) {
@@ -90,7 +88,7 @@ QCoro::Task<RouteOutcome> VeiledServiceProvider::connectOrDisconnect(QuarnelTena
         const qint64 routeId = found->id;
         const quint64 token = pending_.begin(id, RouteOperation::disconnecting);
         try {
-            co_await RPCClient::instance().stopRoute(routeId);
+            co_await state_.client().stopRoute(routeId);
             pending_.answered(id, token);
         } catch (const std::exception& e) {
             logger().e(std::string("Tunnel stop failed: ") + e.what());

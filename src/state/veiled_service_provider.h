@@ -14,12 +14,14 @@
 
 namespace quarnel {
 
+class AppState;
+
 // The user's service accesses; starts and stops the tunnel to one of them.
 // Tunnel status lives in GlobalProvider's route table.
 class VeiledServiceProvider : public QObject {
     Q_OBJECT
 public:
-    static VeiledServiceProvider& instance();
+    explicit VeiledServiceProvider(AppState& state);
 
     bool isReady = false;
     QList<QuarnelTenantAccess> accesses;
@@ -43,9 +45,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    VeiledServiceProvider();
+    AppState& state_;
     // The route table's status of the tunnel to an access.
-    static UserRouteStatus tableStatus(const QString& accessId);
+    UserRouteStatus tableStatus(const QString& accessId) const;
 
     PendingRouteOperations pending_;
 };

@@ -173,6 +173,8 @@ struct Walk {
 class AccessibilityTreeTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<AppState> state_;
+
     test::WindowSteps steps;
 
     // The shared steps, plus the login button while busy and the privacy page
@@ -203,13 +205,15 @@ private slots:
         AuthProvider::setSsoPollDelay(100ms);
         setScreenUrlOpener([](const QString&) { return true; });
         // No service yet: the window starts on the loading screen.
-        steps.window = new MyApp;
+        state_ = test::makeWindowState();
+        steps.window = new MyApp(*state_);
         steps.window->show();
         steps.activate();
     }
 
     void cleanupTestCase() {
         delete steps.window;
+        state_.reset();
         steps.stopSim();
     }
 

@@ -45,6 +45,8 @@ using quarnel::test::SimProcess;
 class AppWindowTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<AppState> state_;
+
     std::unique_ptr<SimProcess> sim;
     bool simFailed = false;  // later tests would only repeat the first failure
     MyApp* window = nullptr;
@@ -52,7 +54,7 @@ class AppWindowTest : public QObject {
     QList<int> exitCodes;
 
     MainApp* app() { return window->mainApp(); }
-    AppRoute route() { return AppRouterProvider::instance().route; }
+    AppRoute route() { return state_->router().route; }
     AuthCard* card() {
         auto* screen = window->findChild<AuthScreen*>();
         return screen && screen->isVisible() ? screen->authCard() : nullptr;
@@ -138,7 +140,8 @@ private slots:
             openedUrls << url;
             return true;
         });
-        window = new MyApp;
+        state_ = test::makeWindowState();
+        window = new MyApp(*state_);
         window->desktop()->setExitFunction([this](int code) { exitCodes << code; });
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -248,7 +251,7 @@ private slots:
         verifyAccessibleNames(app()->sidebar());
 
         signOut();
-        QTRY_VERIFY(!AuthProvider::instance().user);
+        QTRY_VERIFY(!state_->auth().user);
         QCOMPARE(card()->formState(), LoginState::password);
     }
 

@@ -58,6 +58,8 @@ QString simRoutes(SimProcess& sim) {
 class TestClosing : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<AppState> state_;
+
     std::unique_ptr<SimProcess> sim_;
     QPointer<MyApp> window_;
     QList<int> exitCodes_;
@@ -74,9 +76,10 @@ class TestClosing : public QObject {
 
     // The application as main starts it, with this test's exit.
     void startApp() {
-        window_ = startApplication(*qApp);
+        state_ = std::make_unique<AppState>();
+        window_ = startApplication(*qApp, *state_);
         window_->desktop()->setExitFunction([this](int code) { exitCodes_ << code; });
-        instanceHandler_ = instanceCommandHandler(window_);
+        instanceHandler_ = instanceCommandHandler(*state_, window_);
         showAtStart(window_);
     }
 
@@ -85,12 +88,13 @@ class TestClosing : public QObject {
 private Q_SLOTS:
     void initTestCase() { test::startWindowTest(); }
     void init() {
-        // A fresh start: the previous row's close is over.
-        QuarnelApplication::resetState();
         exitCodes_.clear();
     }
     void cleanup() {
+        // The window before the state it shows; each row starts afresh.
         delete window_;
+        instanceHandler_ = {};
+        state_.reset();
         if (sim_) sim_->stop();
         sim_.reset();
         QuarnelPreferences::setConnectAtStart(false);
@@ -119,7 +123,7 @@ private Q_SLOTS:
         startApp();
 
         if (!atBoot) {
-            QTRY_COMPARE_WITH_TIMEOUT(AppRouterProvider::instance().route, AppRoute::veiledAccess, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(state_->router().route, AppRoute::veiledAccess, 10000);
             if (situation == kSituations[0]) {
                 QVERIFY(pressConnect());
                 QVERIFY(sim_->waitForLine(QStringLiteral("EVENT 1 ROUTE_ACTIVE"), 0, 10000));
@@ -173,7 +177,7 @@ private Q_SLOTS:
         QVERIFY2(sim_->start({QStringLiteral("--signed-in"), QStringLiteral("alice@quarnel.example")}),
                  qPrintable(sim_->startError()));
         startApp();
-        QTRY_COMPARE_WITH_TIMEOUT(AppRouterProvider::instance().route, AppRoute::veiledAccess, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(state_->router().route, AppRoute::veiledAccess, 10000);
         QVERIFY(sim_->command(QStringLiteral("latency 400")).startsWith(QLatin1String("OK")));
         const qsizetype from = sim_->lineCount();
         QVERIFY(pressConnect());

@@ -60,12 +60,14 @@ QString describe(QWidget* w) {
 class KeyboardFocusTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<AppState> state_;
+
     std::unique_ptr<SimProcess> sim;
     MyApp* window = nullptr;
     QTemporaryDir scenarioDir;
 
     MainApp* app() { return window->mainApp(); }
-    AppRoute route() { return AppRouterProvider::instance().route; }
+    AppRoute route() { return state_->router().route; }
     AuthCard* card() {
         auto* screen = window->findChild<AuthScreen*>();
         return screen && screen->isVisible() ? screen->authCard() : nullptr;
@@ -106,7 +108,8 @@ private slots:
         test::startWindowTest();
         setScreenUrlOpener([](const QString&) { return true; });
         QVERIFY2(startSim(), "quarneld-sim did not start");
-        window = new MyApp;
+        state_ = test::makeWindowState();
+        window = new MyApp(*state_);
         window->show();
         activate();
         QTRY_COMPARE_WITH_TIMEOUT(route(), AppRoute::signin, 8000);
@@ -115,6 +118,7 @@ private slots:
     void cleanupTestCase() {
         if (sim) sim->stop();
         delete window;
+        state_.reset();
     }
 
     // The caret is in the first field of each form as it comes in; nobody
@@ -219,7 +223,7 @@ private slots:
         QCOMPARE(app()->sidebar()->entry(QStringLiteral("Access")), accessEntry.data());
         // The account changing leaves a focused top-bar button focused.
         bar->accountButton()->setFocus(Qt::TabFocusReason);
-        Q_EMIT AuthProvider::instance().changed();
+        Q_EMIT state_->auth().changed();
         QCOMPARE(QApplication::focusWidget(), bar->accountButton());
 
         for (const QPointer<QNButton>& b : {first, second}) QTest::mouseClick(b, Qt::LeftButton);

@@ -198,6 +198,8 @@ QPixmap shot(QWidget* window, QWidget* root) {
 class LayoutTour : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<AppState> state_;
+
     test::WindowSteps steps;
     QString shotsDir;
 
@@ -212,13 +214,15 @@ private slots:
         setScreenUrlOpener([](const QString&) { return true; });
         shotsDir = qEnvironmentVariable("QUARNEL_TOUR_DIR");
         if (!shotsDir.isEmpty()) QVERIFY(QDir().mkpath(shotsDir));
-        steps.window = new MyApp;
+        state_ = test::makeWindowState();
+        steps.window = new MyApp(*state_);
         steps.window->show();
         steps.activate();
     }
 
     void cleanupTestCase() {
         delete steps.window;
+        state_.reset();
         steps.stopSim();
     }
 

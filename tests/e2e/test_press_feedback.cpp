@@ -32,11 +32,13 @@ using quarnel::test::SimProcess;
 class PressFeedbackTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<AppState> state_;
+
     std::unique_ptr<SimProcess> sim_;
     QPointer<MyApp> window_;
     QPointer<QuarnelTray> tray_;
 
-    UserRouteStatus status() const { return VeiledAccessProvider::instance().status(); }
+    UserRouteStatus status() const { return state_->access().status(); }
     QNButton* connectButton() const { return window_->findChild<QNButton*>(QStringLiteral("connectButton")); }
     QString statusText() const {
         auto* label = window_->findChild<QLabel*>(QStringLiteral("statusText"));
@@ -55,18 +57,19 @@ private Q_SLOTS:
         sim_ = std::make_unique<SimProcess>();
         QVERIFY2(sim_->start({"--signed-in", "alice@quarnel.example", "--route-active-ms", "700"}),
                  qPrintable(sim_->startError()));
-        window_ = new MyApp;
+        state_ = test::makeWindowState();
+        window_ = new MyApp(*state_);
         window_->desktop()->setExitFunction([](int) {});
-        tray_ = new QuarnelTray(window_, false, window_);
+        tray_ = new QuarnelTray(*state_, window_, false, window_);
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_));
-        QTRY_COMPARE_WITH_TIMEOUT(AppRouterProvider::instance().route, AppRoute::veiledAccess, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(state_->router().route, AppRoute::veiledAccess, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(connectButton(), 10000);
         QVERIFY(sim_->command(QStringLiteral("latency 800")).startsWith(QLatin1String("OK")));
     }
     void cleanupTestCase() {
         delete window_;
-        RPCClient::instance().reset();
+        state_.reset();
         if (sim_) sim_->stop();
     }
 

@@ -38,11 +38,13 @@ using quarnel::test::SimProcess;
 class RestartFlowTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<AppState> state_;
+
     std::unique_ptr<SimProcess> sim;
     MyApp* window = nullptr;
 
     MainApp* app() { return window->mainApp(); }
-    AppRoute route() { return AppRouterProvider::instance().route; }
+    AppRoute route() { return state_->router().route; }
     void chooseMenu(QNTopbarItem item) {
         QNTopbar* bar = app()->topbar();
         QTest::mouseClick(bar->accountButton(), Qt::LeftButton);
@@ -79,7 +81,8 @@ private slots:
         // boot attempts fail meanwhile.
         QVERIFY2(sim->start({"--signed-in", "alice@quarnel.example", "--restart-ms", "2500"}, false),
                  qPrintable(sim->startError()));
-        window = new MyApp;
+        state_ = test::makeWindowState();
+        window = new MyApp(*state_);
         window->desktop()->setExitFunction([](int) {});
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -90,6 +93,7 @@ private slots:
     void cleanupTestCase() {
         if (sim) sim->stop();
         delete window;
+        state_.reset();
     }
 
     void noConnectionsNoWarning() {
@@ -108,7 +112,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((tunnelCard = window->findChild<QWidget*>("serviceCard_d5ea4e40ddbfc76e763c5050")),
                                  5000);
         QTest::mouseClick(tunnelCard->findChild<QNButton*>("connectButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(GlobalProvider::instance().hasActiveConnections(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(state_->global().hasActiveConnections(), 5000);
 
         RestartQuestion* question = nullptr;
         askRestart(&question);
@@ -162,10 +166,10 @@ private slots:
         sampler.stop();
         QVERIFY2(errorsSeen.isEmpty(), qPrintable(errorsSeen.join(" / ")));
         QVERIFY(!waitsSeen.isEmpty());
-        QVERIFY(!GlobalProvider::instance().isServiceRestarting());
+        QVERIFY(!state_->global().isServiceRestarting());
         QTRY_COMPARE(app()->sidebar()->selected().label, QStringLiteral("Services"));
         // The restarted service holds no tunnels.
-        QVERIFY(!GlobalProvider::instance().hasActiveConnections());
+        QVERIFY(!state_->global().hasActiveConnections());
     }
 
     void aDropNobodyAskedForIsALostLink() {

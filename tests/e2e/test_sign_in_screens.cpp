@@ -63,11 +63,13 @@ QRect inWindow(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 
 class SignInScreensTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<AppState> state_;
+
     std::unique_ptr<SimProcess> sim;
     MyApp* window = nullptr;
     QStringList openedUrls;
 
-    AppRoute route() { return AppRouterProvider::instance().route; }
+    AppRoute route() { return state_->router().route; }
     AuthCard* card() {
         auto* screen = window->findChild<AuthScreen*>();
         return screen && screen->isVisible() ? screen->authCard() : nullptr;
@@ -185,7 +187,8 @@ private slots:
             return true;
         });
         QVERIFY(startSim());
-        window = new MyApp;
+        state_ = test::makeWindowState();
+        window = new MyApp(*state_);
         window->desktop()->setExitFunction([](int) {});
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -195,6 +198,7 @@ private slots:
     void cleanupTestCase() {
         if (sim) sim->stop();
         delete window;
+        state_.reset();
     }
 
     void init() {

@@ -38,6 +38,8 @@ QColor surfaceOf(QWidget* window) { return window->grab().toImage().pixelColor(w
 class ThemeSwitchTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<AppState> state_;
+
     std::unique_ptr<PrivateBus> bus;
     std::unique_ptr<FakePortal> portal;
     test::WindowSteps steps;
@@ -54,12 +56,14 @@ private slots:
         QuarnelPreferences::setTheme(QStringLiteral("system"));
         QNTheme::instance().setChoice(themeChoiceFromKey(QuarnelPreferences::getTheme()));
         followDesktopColorScheme(*qApp);
-        steps.window = new MyApp;
+        state_ = test::makeWindowState();
+        steps.window = new MyApp(*state_);
         steps.window->show();
         steps.activate();
     }
     void cleanupTestCase() {
         delete steps.window;
+        state_.reset();
         steps.stopSim();
         portal.reset();
         bus.reset();

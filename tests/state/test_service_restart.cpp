@@ -7,6 +7,7 @@
 #include "client/rpc_client.h"
 #include "config/config.h"
 #include "i18n/locale_settings.h"
+#include "state/app_state.h"
 #include "state/app_router_provider.h"
 #include "state/auth_provider.h"
 #include "state/global_provider.h"
@@ -64,6 +65,8 @@ struct RecordingShell : AppShell {
 class TestServiceRestart : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<AppState> state_;
+
     int serial_ = 0;
     std::string base_;
     std::unique_ptr<FakeService> service_;
@@ -84,7 +87,7 @@ class TestServiceRestart : public QObject {
         return svc;
     }
     void boot() {
-        auto task = QuarnelApplication::instance().boot(&shell_);
+        auto task = state_->application().boot(&shell_);
         QVERIFY(service_->serve());
         QCoro::waitFor(std::move(task));
     }
@@ -92,14 +95,14 @@ class TestServiceRestart : public QObject {
     void bootOnServices() {
         boot();
         if (QTest::currentTestFailed()) return;
-        QCOMPARE(AppRouterProvider::instance().route, AppRoute::veiledAccess);
-        AppRouterProvider::instance().navigateTo(AppRoute::veiledServices);
+        QCOMPARE(state_->router().route, AppRoute::veiledAccess);
+        state_->router().navigateTo(AppRoute::veiledServices);
     }
     // The service answered the restart and goes away.
     void restartConfirmedAndLinkGone() {
-        QVERIFY(!throws(GlobalProvider::instance().applyConfigAndRestart(
+        QVERIFY(!throws(state_->global().applyConfigAndRestart(
             SDKConfig{.logLevel = SDKLogLevel::Debug, .sdkNodePort = 3001})));
-        QVERIFY(GlobalProvider::instance().isServiceRestarting());
+        QVERIFY(state_->global().isServiceRestarting());
         service_->peer().hangUp();
         QTRY_COMPARE(shell_.closed, 1);
         service_.reset();  // the old peer removes its socket files
@@ -108,33 +111,33 @@ class TestServiceRestart : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QuarnelPreferences::init();
-        QuarnelApplication::instance().setScheduler(scheduler_.get());
     }
 
     void init() {
         base_ = (test::scratchRoot() + QString("/rs%1").arg(++serial_)).toStdString();
         qputenv("QUARNEL_RPC_PATH", QByteArray::fromStdString(base_));
         scheduler_.pending.clear();
-        QuarnelApplication::instance().cancelDelayedReboot();
+        // Every test has its own state; scheduled reboots are kept for the test to fire.
+        state_ = std::make_unique<AppState>();
+        state_->application().setScheduler(scheduler_.get());
         shell_.closed = 0;
         LocaleSettings::instance().setLocale(AppLocale::en);
         service_ = makeService();
     }
 
     void cleanup() {
-        GlobalProvider::instance().finishServiceRestart();
-        QuarnelApplication::resetState();
-        QTest::qWait(20);
+        state_.reset();
+        QTest::qWait(20);  // let the old link wind down
         service_.reset();
     }
 
     void restartWaitsCalmlyThenReturnsToTheSameScreen() {
         bootOnServices();
         restartConfirmedAndLinkGone();
-        GlobalProvider& global = GlobalProvider::instance();
+        GlobalProvider& global = state_->global();
         QVERIFY(!global.preBootError);
         QVERIFY(global.isServiceRestarting());
-        QCOMPARE(AppRouterProvider::instance().route, AppRoute::loading);
+        QCOMPARE(state_->router().route, AppRoute::loading);
 
         // The service is not back yet: the attempt fails, the wait goes on.
         scheduler_.fireAll();
@@ -145,7 +148,7 @@ private Q_SLOTS:
         service_ = makeService();
         scheduler_.fireAll();
         QVERIFY(service_->serve());
-        QTRY_COMPARE(AppRouterProvider::instance().route, AppRoute::veiledServices);
+        QTRY_COMPARE(state_->router().route, AppRoute::veiledServices);
         QVERIFY(!global.isServiceRestarting());
         QVERIFY(!global.preBootError);
 
@@ -157,12 +160,12 @@ private Q_SLOTS:
         service_ = makeService();
         scheduler_.fireAll();
         QVERIFY(service_->serve());
-        QTRY_COMPARE(AppRouterProvider::instance().route, AppRoute::veiledAccess);
+        QTRY_COMPARE(state_->router().route, AppRoute::veiledAccess);
     }
 
     void configAndRestartAreSentInOrder() {
         bootOnServices();
-        QVERIFY(!throws(GlobalProvider::instance().applyConfigAndRestart(
+        QVERIFY(!throws(state_->global().applyConfigAndRestart(
             SDKConfig{.logLevel = SDKLogLevel::Debug, .sdkNodePort = 3001})));
         const auto asked = service_->procedures();
         const auto config = std::find(asked.begin(), asked.end(), "do_set_sdk_config");
@@ -182,19 +185,19 @@ private Q_SLOTS:
         QFETCH(QString, refused);
         service_->fail(refused.toStdString(), "sdk", {{"code", 3}, {"message", "busy"}});
         bootOnServices();
-        QSignalSpy changed(&GlobalProvider::instance(), &GlobalProvider::changed);
-        QVERIFY(throws(GlobalProvider::instance().applyConfigAndRestart(SDKConfig{})));
-        QVERIFY(!GlobalProvider::instance().isServiceRestarting());
+        QSignalSpy changed(&state_->global(), &GlobalProvider::changed);
+        QVERIFY(throws(state_->global().applyConfigAndRestart(SDKConfig{})));
+        QVERIFY(!state_->global().isServiceRestarting());
         QVERIFY(changed.count() >= 2);  // the question sees it start and end
         service_->peer().hangUp();
         QTRY_COMPARE(shell_.closed, 1);
-        QCOMPARE(GlobalProvider::instance().preBootError.value_or(""),
+        QCOMPARE(state_->global().preBootError.value_or(""),
                  t().error.lost_connection_to_quarneld_service_maybe_it_crashed_p);
         service_.reset();
         service_ = makeService();
         scheduler_.fireAll();
         QVERIFY(service_->serve());
-        QTRY_COMPARE(AppRouterProvider::instance().route, AppRoute::veiledAccess);
+        QTRY_COMPARE(state_->router().route, AppRoute::veiledAccess);
     }
 
     // A service that comes back signed out: the sign-in screen, the remembered screen dropped.
@@ -205,9 +208,9 @@ private Q_SLOTS:
         service_->fail("get_platform_user_info", "platform", {{"platform_code", "ERR_AUTH_REQUIRED"}, {"message", ""}});
         scheduler_.fireAll();
         QVERIFY(service_->serve());
-        QTRY_COMPARE(AppRouterProvider::instance().route, AppRoute::signin);
-        QVERIFY(!GlobalProvider::instance().isServiceRestarting());
-        QVERIFY(!AppRouterProvider::instance().takeReturnRoute());
+        QTRY_COMPARE(state_->router().route, AppRoute::signin);
+        QVERIFY(!state_->global().isServiceRestarting());
+        QVERIFY(!state_->router().takeReturnRoute());
     }
 
     // What a restart would close: routes on their way or up, not inactive ones.
@@ -225,12 +228,12 @@ private Q_SLOTS:
         QFETCH(bool, privacy);
         QFETCH(bool, active);
         boot();
-        QVERIFY(!GlobalProvider::instance().hasActiveConnections());
+        QVERIFY(!state_->global().hasActiveConnections());
         const Json service = privacy ? Json(nullptr) : FakeService::access("s1", "Wiki", true);
         service_->answer("get_route", {{"route", FakeService::route(7, status.toStdString(), privacy, service)}});
         service_->sendEvent(FakeService::routeEvent(7, status.toStdString()));
-        QTRY_COMPARE(GlobalProvider::instance().routes().size(), size_t(1));
-        QCOMPARE(GlobalProvider::instance().hasActiveConnections(), active);
+        QTRY_COMPARE(state_->global().routes().size(), size_t(1));
+        QCOMPARE(state_->global().hasActiveConnections(), active);
     }
 };
 

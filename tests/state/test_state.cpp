@@ -4,6 +4,7 @@
 #include "config/config.h"
 #include "runtime/log_output.h"
 #include "i18n/locale_settings.h"
+#include "state/app_state.h"
 #include "state/app_router_provider.h"
 #include "state/auth_provider.h"
 #include "state/connect_at_start.h"
@@ -95,6 +96,8 @@ private:
 class TestState : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<AppState> state_;
+
     int serial_ = 0;
     std::string base_;
     std::unique_ptr<FakeService> service_;
@@ -116,7 +119,7 @@ class TestState : public QObject {
 
     // Boots against the current service and waits for the boot to finish.
     void boot() {
-        auto task = QuarnelApplication::instance().boot(&shell_);
+        auto task = state_->application().boot(&shell_);
         if (service_) QVERIFY(service_->serve());
         await(std::move(task));
     }
@@ -131,15 +134,14 @@ class TestState : public QObject {
     void addPrivacyRoute(qint64 id, const std::string& status) {
         service_->answer("get_route", {{"route", FakeService::route(id, status, true)}});
         service_->sendEvent(FakeService::routeEvent(id, status));
-        QTRY_VERIFY(GlobalProvider::instance().getPrivacyRoute().has_value());
-        QTRY_COMPARE(int(GlobalProvider::instance().getPrivacyRoute()->status),
+        QTRY_VERIFY(state_->global().getPrivacyRoute().has_value());
+        QTRY_COMPARE(int(state_->global().getPrivacyRoute()->status),
                      int(*userRouteStatusFromWire(status)));
     }
 
 private Q_SLOTS:
     void initTestCase() {
         QuarnelPreferences::init();
-        QuarnelApplication::instance().setScheduler(scheduler_.get());
         // A stand-in notifier on PATH records every notification.
         const QString bin = QDir::temp().filePath("state-bin");
         QDir().mkpath(bin);
@@ -156,7 +158,9 @@ private Q_SLOTS:
         base_ = (test::scratchRoot() + QString("/svc%1").arg(++serial_)).toStdString();
         qputenv("QUARNEL_RPC_PATH", QByteArray::fromStdString(base_));
         scheduler_.pending.clear();
-        QuarnelApplication::instance().cancelDelayedReboot();
+        // Every test has its own state; scheduled reboots are kept for the test to fire.
+        state_ = std::make_unique<AppState>();
+        state_->application().setScheduler(scheduler_.get());
         shell_.closed = 0;
         QFile::remove(notifications_);
         LocaleSettings::instance().setLocale(AppLocale::en);
@@ -164,8 +168,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        // What a reboot does, without booting again.
-        QuarnelApplication::resetState();
+        state_.reset();
         QTest::qWait(20);  // let the old link wind down
         service_.reset();
     }
@@ -173,7 +176,7 @@ private Q_SLOTS:
     void missingServiceRetriesEveryFiveSecondsUntilItAppears() {
         service_.reset();
         boot();
-        QCOMPARE(GlobalProvider::instance().preBootError.value_or(""), QuarnelApplication::cannotConnectText());
+        QCOMPARE(state_->global().preBootError.value_or(""), QuarnelApplication::cannotConnectText());
         QCOMPARE(scheduler_.pending.size(), size_t(1));
         QCOMPARE(scheduler_.pending.front().first, std::chrono::milliseconds(5000));
 
@@ -181,12 +184,12 @@ private Q_SLOTS:
         QTRY_COMPARE(scheduler_.pending.size(), size_t(1));
 
         service_ = makeService();
-        auto task = QuarnelApplication::instance().boot(&shell_);  // what the next retry runs
+        auto task = state_->application().boot(&shell_);  // what the next retry runs
         QVERIFY(service_->serve());
         await(std::move(task));
-        QVERIFY(!GlobalProvider::instance().preBootError);
-        QCOMPARE(AppRouterProvider::instance().route, AppRoute::signin);
-        QCOMPARE(AuthProvider::instance().status, AuthStatus::loggedOut);
+        QVERIFY(!state_->global().preBootError);
+        QCOMPARE(state_->router().route, AppRoute::signin);
+        QCOMPARE(state_->auth().status, AuthStatus::loggedOut);
     }
 
     void commitIdentifierMustMatchExactly_data() {
@@ -201,7 +204,7 @@ private Q_SLOTS:
         service_->answer("get_service_info", {{"preBootError", nullptr}, {"ciCommitSHA", serviceSha.toStdString()}});
         boot();
         const QString ours = QString::fromStdString(Config::CI_COMMIT_SHA());
-        QCOMPARE(GlobalProvider::instance().preBootError.value_or(""),
+        QCOMPARE(state_->global().preBootError.value_or(""),
                  "The CI_COMMIT_SHA does not match\nValue of UI: " + ours + "\nValue of Service: " + serviceSha +
                      "\nHint: you may need to restart the quarneld service.");
         QVERIFY(scheduler_.pending.empty());  // no retry
@@ -214,19 +217,19 @@ private Q_SLOTS:
         service_->answer("get_service_info",
                          {{"preBootError", "Network adapter missing"}, {"ciCommitSHA", Config::CI_COMMIT_SHA()}});
         boot();
-        QCOMPARE(GlobalProvider::instance().preBootError.value_or(""), QString("Network adapter missing"));
+        QCOMPARE(state_->global().preBootError.value_or(""), QString("Network adapter missing"));
         QVERIFY(scheduler_.pending.empty());
         QTRY_COMPARE(service_->count("get_all_routes"), 1);
         QCOMPARE(service_->count("get_platform_user_info"), 0);
-        QCOMPARE(AppRouterProvider::instance().route, AppRoute::loading);
+        QCOMPARE(state_->router().route, AppRoute::loading);
     }
 
     void signedInUserOpensPrivacyAccess() {
         service_->answer("get_platform_user_info", FakeService::user("Ada"));
         boot();
-        QCOMPARE(AppRouterProvider::instance().route, AppRoute::veiledAccess);
-        QCOMPARE(AuthProvider::instance().status, AuthStatus::loggedIn);
-        QCOMPARE(AuthProvider::instance().user->name, QString("Ada"));
+        QCOMPARE(state_->router().route, AppRoute::veiledAccess);
+        QCOMPARE(state_->auth().status, AuthStatus::loggedIn);
+        QCOMPARE(state_->auth().user->name, QString("Ada"));
     }
 
     void newerLatestVersionMeansMustUpgrade_data() {
@@ -239,10 +242,10 @@ private Q_SLOTS:
         service_->answer("get_latest_version", {{"version", "99.0.0"}});
         if (signedIn) service_->answer("get_platform_user_info", FakeService::user("Ada"));
         boot();
-        QCOMPARE(AuthProvider::instance().status, AuthStatus::mustUpgrade);
-        QVERIFY(!AuthProvider::instance().user);
-        QCOMPARE(AuthProvider::instance().latestVersion->version, QString("99.0.0"));
-        QCOMPARE(AppRouterProvider::instance().route, signedIn ? AppRoute::veiledAccess : AppRoute::signin);
+        QCOMPARE(state_->auth().status, AuthStatus::mustUpgrade);
+        QVERIFY(!state_->auth().user);
+        QCOMPARE(state_->auth().latestVersion->version, QString("99.0.0"));
+        QCOMPARE(state_->router().route, signedIn ? AppRoute::veiledAccess : AppRoute::signin);
     }
 
     void lostLinkShowsCrashClosesDialogsAndBootsAgain() {
@@ -253,19 +256,19 @@ private Q_SLOTS:
 
         service_->peer().hangUp();
         QTRY_COMPARE(shell_.closed, 1);
-        QCOMPARE(GlobalProvider::instance().preBootError.value_or(""),
+        QCOMPARE(state_->global().preBootError.value_or(""),
                  t().error.lost_connection_to_quarneld_service_maybe_it_crashed_p);
-        QCOMPARE(AppRouterProvider::instance().route, AppRoute::loading);
+        QCOMPARE(state_->router().route, AppRoute::loading);
         QCOMPARE(scheduler_.pending.size(), size_t(1));
 
         service_.reset();  // the old peer removes its socket files
         service_ = makeService();
         scheduler_.fireAll();  // the reboot resets every object, then boots
-        QVERIFY(GlobalProvider::instance().routes().empty());
-        QCOMPARE(AuthProvider::instance().status, AuthStatus::notReady);
+        QVERIFY(state_->global().routes().empty());
+        QCOMPARE(state_->auth().status, AuthStatus::notReady);
         QVERIFY(service_->serve());
-        QTRY_COMPARE(AppRouterProvider::instance().route, AppRoute::signin);
-        QVERIFY(!GlobalProvider::instance().preBootError);
+        QTRY_COMPARE(state_->router().route, AppRoute::signin);
+        QVERIFY(!state_->global().preBootError);
     }
 
     void routeTableFollowsEventsAndNotifiesOnlyWhenSignedIn() {
@@ -273,16 +276,16 @@ private Q_SLOTS:
         service_->answer("get_route", {{"route", FakeService::route(9, "PENDING_START", false,
                                                                     FakeService::access("s1", "Wiki", true))}});
         service_->sendEvent(FakeService::routeEvent(9, "PENDING_START"));
-        QTRY_VERIFY(GlobalProvider::instance().isAnyServiceActive());
+        QTRY_VERIFY(state_->global().isAnyServiceActive());
         QTest::qWait(100);
         QVERIFY(sentNotifications().isEmpty());
 
-        AuthProvider::instance().setStatus(AuthStatus::loggedIn);
+        state_->auth().setStatus(AuthStatus::loggedIn);
         LocaleSettings::instance().setLocale(AppLocale::fr);
         service_->answer("get_route", {{"route", nullptr}});  // the service no longer knows it
-        QSignalSpy serviceChanged(&VeiledServiceProvider::instance(), &VeiledServiceProvider::changed);
+        QSignalSpy serviceChanged(&state_->services(), &VeiledServiceProvider::changed);
         service_->sendEvent(FakeService::routeEvent(9, "ROUTE_INACTIVE"));
-        QTRY_VERIFY(!GlobalProvider::instance().isAnyServiceActive());
+        QTRY_VERIFY(!state_->global().isAnyServiceActive());
         QVERIFY(serviceChanged.count() >= 1);
         QTRY_COMPARE(sentNotifications(), QStringList{"Quarnel Orlix|" + t().status.status_status(t().status.disconnected)});
     }
@@ -292,16 +295,16 @@ private Q_SLOTS:
                          {{"routes", Json::array({FakeService::route(1, "ROUTE_ACTIVE", true),
                                                   FakeService::route(2, "PENDING_START", true)})}});
         boot();
-        QTRY_COMPARE(GlobalProvider::instance().routes().size(), size_t(2));
+        QTRY_COMPARE(state_->global().routes().size(), size_t(2));
         service_->answer("get_route", {{"route", FakeService::route(1, "PENDING_STOP", true)}});
         service_->sendEvent(FakeService::routeEvent(1, "PENDING_STOP"));
-        QTRY_COMPARE(GlobalProvider::instance().getPrivacyRoute()->status, UserRouteStatus::PENDING_STOP);
-        QCOMPARE(GlobalProvider::instance().getPrivacyRoute()->id, qint64(1));
+        QTRY_COMPARE(state_->global().getPrivacyRoute()->status, UserRouteStatus::PENDING_STOP);
+        QCOMPARE(state_->global().getPrivacyRoute()->id, qint64(1));
     }
 
     void navigationGuard() {
         boot();
-        auto& router = AppRouterProvider::instance();
+        auto& router = state_->router();
         router.navigateTo(AppRoute::veiledAccess);
         QSignalSpy spy(&router, &AppRouterProvider::changed);
         router.navigateTo(AppRoute::veiledAccess);  // same route: nothing, even with a live route later
@@ -325,8 +328,8 @@ private Q_SLOTS:
         service_->answer("get_all_routes", {{"routes", Json::array({FakeService::route(
                                                            5, "ROUTE_INACTIVE", false, FakeService::access("s1", "Wiki", false))})}});
         boot();
-        QTRY_VERIFY(GlobalProvider::instance().isAnyServiceActive());
-        auto& router = AppRouterProvider::instance();
+        QTRY_VERIFY(state_->global().isAnyServiceActive());
+        auto& router = state_->router();
         router.navigateTo(AppRoute::veiledServices);
         QVERIFY_THROWS_EXCEPTION(NavigateError, router.navigateTo(AppRoute::veiledAccess));
     }
@@ -334,10 +337,10 @@ private Q_SLOTS:
     void enteringPrivacyAccessReloadsTheSwitches() {
         QuarnelPreferences::setAutoReconnect(true);
         QuarnelPreferences::setKillSwitch(true);
-        auto& access = VeiledAccessProvider::instance();
+        auto& access = state_->access();
         access.isReady = true;
         access.customNodes = true;
-        AppRouterProvider::instance().navigateTo(AppRoute::veiledAccess, true);
+        state_->router().navigateTo(AppRoute::veiledAccess, true);
         QVERIFY(!access.isReady);
         QVERIFY(!access.customNodes);
         QVERIFY(access.autoReconnect);
@@ -345,7 +348,7 @@ private Q_SLOTS:
     }
 
     void autoRetryAndKillSwitchAreStored() {
-        auto& access = VeiledAccessProvider::instance();
+        auto& access = state_->access();
         access.setAutoRetry(true);
         access.setKillSwitch(true);
         QVERIFY(QuarnelPreferences::getKillSwitch());
@@ -361,7 +364,7 @@ private Q_SLOTS:
     void duplicatedNodesAreRefusedWithoutSending() {
         boot();
         service_->clearLog();
-        auto& access = VeiledAccessProvider::instance();
+        auto& access = state_->access();
         access.setNodeConstraint(NodeRole::pu1, {std::nullopt, QString("10.1.0.1")});
         access.setNodeConstraint(NodeRole::slave, {std::nullopt, QString("10.1.0.1")});
         QCOMPARE(await(access.connectOrDisconnect()).kind, RouteOutcome::Kind::duplicatedNodes);
@@ -395,14 +398,14 @@ private Q_SLOTS:
         QFETCH(QString, message);
         boot();
         service_->fail("do_route_start", errorClass.toStdString(), Json::parse(data.toStdString()));
-        const RouteOutcome outcome = await(VeiledAccessProvider::instance().connectOrDisconnect());
+        const RouteOutcome outcome = await(state_->access().connectOrDisconnect());
         QCOMPARE(outcome.kind, RouteOutcome::Kind::refused);
         QCOMPARE(outcome.message, message);
-        QVERIFY(GlobalProvider::instance().routes().empty());
+        QVERIFY(state_->global().routes().empty());
         // The refusal ends the press: idle again, and a new press is heard.
-        QVERIFY(!VeiledAccessProvider::instance().isBusy());
-        QCOMPARE(VeiledAccessProvider::instance().status(), UserRouteStatus::ROUTE_INACTIVE);
-        await(VeiledAccessProvider::instance().connectOrDisconnect());
+        QVERIFY(!state_->access().isBusy());
+        QCOMPARE(state_->access().status(), UserRouteStatus::ROUTE_INACTIVE);
+        await(state_->access().connectOrDisconnect());
         QCOMPARE(service_->count("do_route_start"), 2);
     }
 
@@ -412,7 +415,7 @@ private Q_SLOTS:
     void aPressInFlightShowsAtOnceAndActsOnce() {
         service_->answer("get_platform_user_info", FakeService::user("Ada"));
         boot();
-        auto& access = VeiledAccessProvider::instance();
+        auto& access = state_->access();
         service_->answer("do_route_start", {{"routeId", 21}});
         service_->clearLog();
         QSignalSpy notified(&access, &VeiledAccessProvider::changed);
@@ -466,7 +469,7 @@ private Q_SLOTS:
                                                                     FakeService::route(8, "ROUTE_ACTIVE", false,
                                                                                        FakeService::access("s1", "Wiki", true))})}});
         service_->clearLog();
-        QCOMPARE(await(VeiledAccessProvider::instance().connectOrDisconnect()).kind, RouteOutcome::Kind::sent);
+        QCOMPARE(await(state_->access().connectOrDisconnect()).kind, RouteOutcome::Kind::sent);
         std::vector<qint64> stopped;
         for (const Json& body : service_->bodiesOf("do_route_stop")) stopped.push_back(body["routeId"].get<qint64>());
         std::sort(stopped.begin(), stopped.end());
@@ -491,7 +494,7 @@ private Q_SLOTS:
             return FakeService::Answer{{{"list", list}}, {}, {}};
         });
         boot();
-        auto& access = VeiledAccessProvider::instance();
+        auto& access = state_->access();
         access.setNodeConstraint(NodeRole::far, {QString("US"), std::nullopt});
         await(access.fetchData());
         QVERIFY(access.isReady);
@@ -515,7 +518,7 @@ private Q_SLOTS:
         const Json wiki = FakeService::access("s1", "Wiki", true);
         service_->answer("get_user_services_accesses", {{"list", Json::array({wiki})}});
         boot();
-        auto& services = VeiledServiceProvider::instance();
+        auto& services = state_->services();
         await(services.fetchData());
         QVERIFY(services.isReady);
         QCOMPARE(services.accesses.size(), 1);
@@ -526,7 +529,7 @@ private Q_SLOTS:
 
         service_->answer("get_route", {{"route", FakeService::route(31, "PENDING_START", false, wiki)}});
         service_->sendEvent(FakeService::routeEvent(31, "PENDING_START"));
-        QTRY_VERIFY(GlobalProvider::instance().getServiceRoutes().contains("s1"));
+        QTRY_VERIFY(state_->global().getServiceRoutes().contains("s1"));
         QCOMPARE(await(services.connectOrDisconnect(services.accesses.front())).kind, RouteOutcome::Kind::sent);
         QVERIFY(service_->bodiesOf("do_route_stop").front()["routeId"] == 31);
     }
@@ -536,7 +539,7 @@ private Q_SLOTS:
         const Json git = FakeService::access("s2", "Git", true);
         service_->answer("get_user_services_accesses", {{"list", Json::array({wiki, git})}});
         boot();
-        auto& services = VeiledServiceProvider::instance();
+        auto& services = state_->services();
         await(services.fetchData());
         service_->answer("do_route_start", {{"routeId", 41}});
         service_->clearLog();
@@ -587,12 +590,12 @@ private Q_SLOTS:
         QFETCH(QString, message);
         boot();
         service_->fail("do_route_start", errorClass.toStdString(), Json::parse(data.toStdString()));
-        const RouteOutcome outcome = await(VeiledServiceProvider::instance().connectOrDisconnect(
+        const RouteOutcome outcome = await(state_->services().connectOrDisconnect(
             QuarnelTenantAccess::fromJson(FakeService::access("s2", "Git", true))));
         QCOMPARE(outcome.kind, kind);
         QVERIFY2(outcome.message.contains(message), qPrintable(outcome.message));
-        QVERIFY(!VeiledServiceProvider::instance().isBusy("s2"));
-        QCOMPARE(VeiledServiceProvider::instance().tunnelStatus("s2"), UserRouteStatus::ROUTE_INACTIVE);
+        QVERIFY(!state_->services().isBusy("s2"));
+        QCOMPARE(state_->services().tunnelStatus("s2"), UserRouteStatus::ROUTE_INACTIVE);
     }
 
     // A failed load leaves the list not ready, says why, and loads on a second try.
@@ -622,7 +625,7 @@ private Q_SLOTS:
         } else {
             service_->fail("get_user_services_accesses", errorClass.toStdString(), Json::parse(data.toStdString()));
         }
-        auto& services = VeiledServiceProvider::instance();
+        auto& services = state_->services();
         CapturedLog log;
         await(services.fetchData());
         const QString written = log.text();
@@ -660,18 +663,18 @@ private Q_SLOTS:
             return FakeService::Answer{{{"routes", routes}}, {}, {}};
         });
         service_->clearLog();
-        auto connect = VeiledAccessProvider::instance().connectOrDisconnect();
+        auto connect = state_->access().connectOrDisconnect();
         QTRY_COMPARE(service_->count("do_route_start"), 1);
         QVERIFY(!*started);
-        const CloseOutcome outcome = await(QuarnelApplication::instance().close());
+        const CloseOutcome outcome = await(state_->application().close());
         QCOMPARE(outcome, CloseOutcome::routesStopped);
         const std::vector<std::string> expected{"do_set_connection_settings", "do_route_start", "get_all_routes",
                                                 "do_route_stop"};
         QCOMPARE(service_->procedures(), expected);
         QCOMPARE(service_->bodiesOf("do_route_stop").front().value("routeId", 0), 5);
-        QVERIFY(!RPCClient::instance().channelMethod());  // the link ended after
+        QVERIFY(!state_->client().channelMethod());  // the link ended after
         // Asked again (a --quit after the signal): the same outcome, nothing sent.
-        QCOMPARE(await(QuarnelApplication::instance().close()), CloseOutcome::routesStopped);
+        QCOMPARE(await(state_->application().close()), CloseOutcome::routesStopped);
         QCOMPARE(service_->procedures().size(), expected.size());
         await(std::move(connect));
     }
@@ -686,14 +689,14 @@ private Q_SLOTS:
             return FakeService::Answer{};
         });
         service_->clearLog();
-        auto& access = VeiledAccessProvider::instance();
+        auto& access = state_->access();
         auto connect = access.connectOrDisconnect();
         QVERIFY(access.isBusy());
-        auto close = QuarnelApplication::instance().close();
-        QVERIFY(QuarnelApplication::instance().closing());
+        auto close = state_->application().close();
+        QVERIFY(state_->application().closing());
         const QuarnelTenantAccess tunnel = QuarnelTenantAccess::fromJson(FakeService::access("s1", "Wiki", true));
-        await(VeiledServiceProvider::instance().connectOrDisconnect(tunnel));
-        QVERIFY(!VeiledServiceProvider::instance().isBusy(tunnel.id));
+        await(state_->services().connectOrDisconnect(tunnel));
+        QVERIFY(!state_->services().isBusy(tunnel.id));
         await(std::move(connect));
         QVERIFY(!access.isBusy());
         QCOMPARE(access.status(), UserRouteStatus::ROUTE_INACTIVE);
@@ -707,9 +710,9 @@ private Q_SLOTS:
         service_.reset();
         boot();
         QCOMPARE(scheduler_.pending.size(), size_t(1));  // the boot's retry
-        QCOMPARE(await(QuarnelApplication::instance().close()), CloseOutcome::noService);
+        QCOMPARE(await(state_->application().close()), CloseOutcome::noService);
         // The retry went with the close: due now, it boots nothing.
-        QVERIFY(!QuarnelApplication::instance().rebootPending());
+        QVERIFY(!state_->application().rebootPending());
         scheduler_.fireAll();
         QVERIFY(scheduler_.pending.empty());
     }
@@ -741,7 +744,7 @@ private Q_SLOTS:
             if (routeLive) routes.push_back(FakeService::route(9, "ROUTE_ACTIVE", true));
             return FakeService::Answer{{{"routes", routes}}, {}, {}};
         });
-        ConnectAtStart connectAtStart;
+        ConnectAtStart connectAtStart(*state_);
         QSignalSpy finished(&connectAtStart, &ConnectAtStart::finished);
         boot();
         // The decision may come within the boot already.
@@ -778,7 +781,7 @@ private Q_SLOTS:
         QFETCH(int, mfaKind);
         QFETCH(QString, error);
         boot();
-        QCOMPARE(AppRouterProvider::instance().route, AppRoute::signin);
+        QCOMPARE(state_->router().route, AppRoute::signin);
         const Json signedIn = {{"value", "marker"}, {"mfaId", nullptr}, {"mfaTypes", Json::array()}};
         const auto answerFor = [&](const QString& what, const std::string& procedure) {
             if (what == "ok") service_->answer(procedure, signedIn);
@@ -791,18 +794,18 @@ private Q_SLOTS:
         // Signed in once the login (or the code) is taken.
         service_->answer("get_platform_user_info", FakeService::user("Ada"));
 
-        auto& auth = AuthProvider::instance();
+        auto& auth = state_->auth();
         SignInOutcome outcome = await(auth.signIn("ada@example.org", "secret"));
         QCOMPARE(int(outcome.kind), loginKind);
         if (!mfa.isEmpty()) {
-            QCOMPARE(AppRouterProvider::instance().route, AppRoute::signin);
+            QCOMPARE(state_->router().route, AppRoute::signin);
             outcome = await(auth.answerSecondFactor(" 123456 "));
             QCOMPARE(int(outcome.kind), mfaKind);
             const Json body = service_->bodiesOf("do_platform_user_response_mfa").front();
             QVERIFY(body["mfaId"] == "m-1");
         }
         const bool done = outcome.kind == SignInOutcome::Kind::signedIn;
-        QCOMPARE(AppRouterProvider::instance().route, done ? AppRoute::veiledAccess : AppRoute::signin);
+        QCOMPARE(state_->router().route, done ? AppRoute::veiledAccess : AppRoute::signin);
         QCOMPARE(auth.status, done ? AuthStatus::loggedIn : AuthStatus::loggedOut);
         if (!error.isEmpty()) {
             QCOMPARE(QString::fromLatin1(toWire(outcome.error)), error);
@@ -829,7 +832,7 @@ private Q_SLOTS:
             return FakeService::Answer{{{"value", "marker"}, {"mfaId", nullptr}, {"mfaTypes", Json::array()}}, {}, {}};
         });
         service_->answer("get_platform_user_info", FakeService::user("Ada"));
-        auto& auth = AuthProvider::instance();
+        auto& auth = state_->auth();
         QStringList opened;
         auto task = auth.signInWithSSO("ada@example.org", [&opened](const QString& url) { opened << url; });
         if (cancel) {
@@ -845,11 +848,11 @@ private Q_SLOTS:
             const int sent = service_->count("do_platform_user_sso_get_token");
             QTest::qWait(100);
             QCOMPARE(service_->count("do_platform_user_sso_get_token"), sent);
-            QCOMPARE(AppRouterProvider::instance().route, AppRoute::signin);
+            QCOMPARE(state_->router().route, AppRoute::signin);
         } else {
             QCOMPARE(outcome.kind, SignInOutcome::Kind::signedIn);
             QCOMPARE(service_->count("do_platform_user_sso_get_token"), 3);
-            QCOMPARE(AppRouterProvider::instance().route, AppRoute::veiledAccess);
+            QCOMPARE(state_->router().route, AppRoute::veiledAccess);
         }
     }
 
@@ -863,25 +866,25 @@ private Q_SLOTS:
         QFETCH(bool, stopFails);
         service_->answer("get_platform_user_info", FakeService::user("Ada"));
         boot();
-        QCOMPARE(AppRouterProvider::instance().route, AppRoute::veiledAccess);
+        QCOMPARE(state_->router().route, AppRoute::veiledAccess);
         service_->answer("get_all_routes", {{"routes", Json::array({FakeService::route(4, "ROUTE_ACTIVE", true)})}});
         if (stopFails) service_->fail("do_route_stop", "sdk", {{"code", 5}, {"message", "Busy"}});
         service_->clearLog();
-        const std::optional<QString> failure = await(AuthProvider::instance().signOut());
+        const std::optional<QString> failure = await(state_->auth().signOut());
         QTRY_COMPARE(service_->count("do_platform_user_logout"), stopFails ? 0 : 1);
         QCOMPARE(failure.has_value(), stopFails);
         const std::vector<std::string> sent = service_->procedures();
         QCOMPARE(sent.at(0), std::string("get_all_routes"));
         QCOMPARE(sent.at(1), std::string("do_route_stop"));
-        QCOMPARE(AppRouterProvider::instance().route, stopFails ? AppRoute::veiledAccess : AppRoute::signin);
-        QCOMPARE(AuthProvider::instance().status, stopFails ? AuthStatus::loggedIn : AuthStatus::loggedOut);
+        QCOMPARE(state_->router().route, stopFails ? AppRoute::veiledAccess : AppRoute::signin);
+        QCOMPARE(state_->auth().status, stopFails ? AuthStatus::loggedIn : AuthStatus::loggedOut);
     }
 
     // The settings and the logs dialogs read through the state; a failure
     // leaves them with nothing to show rather than an exception.
     void settingsAndLogReadThroughTheState() {
         boot();
-        auto& global = GlobalProvider::instance();
+        auto& global = state_->global();
         service_->answer("get_sdk_config", {{"logLevel", "Debug"}, {"sdkNodePort", 4443}});
         service_->answer("get_log", {{"content", "line one"}, {"platform", "linux"}});
         const std::optional<SDKConfig> config = await(global.readServiceConfig());
@@ -901,11 +904,11 @@ private Q_SLOTS:
         service_.reset();
         boot();  // nothing listens: a retry is scheduled
         QCOMPARE(scheduler_.pending.size(), size_t(1));
-        QuarnelApplication::instance().shutDown();
-        QVERIFY(!QuarnelApplication::instance().rebootPending());
+        state_->application().shutDown();
+        QVERIFY(!state_->application().rebootPending());
         scheduler_.fireAll();  // the dropped retry does not boot
         QCOMPARE(scheduler_.pending.size(), size_t(0));
-        QuarnelApplication::instance().setAppCrash();  // the link going down on the way out
+        state_->application().setAppCrash();  // the link going down on the way out
         QVERIFY(scheduler_.pending.empty());
     }
 };

@@ -2,6 +2,7 @@
 
 #include "client/rpc_client.h"
 #include "runtime/rpc_transport.h"
+#include "state/app_state.h"
 #include "state/auth_provider.h"
 #include "state/global_provider.h"
 #include "support/await_task.h"
@@ -10,21 +11,22 @@
 
 namespace quarnel::test {
 
-bool SimSession::start(const QStringList& simArgs, bool quickDefaults) {
+bool SimSession::start(AppState& state, const QStringList& simArgs, bool quickDefaults) {
+    state_ = &state;
     error_.clear();
     if (!sim_.start(simArgs, quickDefaults)) {
         error_ = sim_.startError();
         return false;
     }
     try {
-        RPCClient& client = RPCClient::instance();
+        RPCClient& client = state_->client();
         awaitTask(client.start(getRPCTransportCurrentPlatform()));
-        awaitTask(GlobalProvider::instance().init(awaitTask(client.getServiceInfo())));
-        if (GlobalProvider::instance().preBootError) {
-            error_ = QStringLiteral("the service refused the start: ") + *GlobalProvider::instance().preBootError;
+        awaitTask(state_->global().init(awaitTask(client.getServiceInfo())));
+        if (state_->global().preBootError) {
+            error_ = QStringLiteral("the service refused the start: ") + *state_->global().preBootError;
             return false;
         }
-        if (simArgs.contains(QStringLiteral("--signed-in")) && !awaitTask(AuthProvider::instance().reloadUser())) {
+        if (simArgs.contains(QStringLiteral("--signed-in")) && !awaitTask(state_->auth().reloadUser())) {
             error_ = QStringLiteral("the simulator's user could not be read");
             return false;
         }
@@ -35,6 +37,8 @@ bool SimSession::start(const QStringList& simArgs, bool quickDefaults) {
     return true;
 }
 
-void SimSession::stopLink() { RPCClient::instance().reset(); }
+void SimSession::stopLink() {
+    if (state_) state_->client().reset();
+}
 
 }  // namespace quarnel::test

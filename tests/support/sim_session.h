@@ -5,17 +5,20 @@
 #include <QString>
 #include <QStringList>
 
+namespace quarnel {
+class AppState;
+}
+
 namespace quarnel::test {
 
-// quarneld-sim with this process's client linked to it, as the boot leaves
-// it: the link started, the service information and route table read, and,
+// quarneld-sim with a test's state linked to it, as the boot leaves it: the link started, the service information and route table read, and,
 // when the simulator starts signed in, the user and versions read. The
 // starting point of the screen tests.
 class SimSession {
 public:
     // False with error() set when any step fails; a test then stops with
     // QVERIFY2(session.start(...), qPrintable(session.error())).
-    bool start(const QStringList& simArgs = {}, bool quickDefaults = true);
+    bool start(AppState& state, const QStringList& simArgs = {}, bool quickDefaults = true);
     // Stops the client's link (the simulator ends with the session).
     void stopLink();
 
@@ -23,6 +26,7 @@ public:
     QString error() const { return error_; }
 
 private:
+    AppState* state_ = nullptr;
     SimProcess sim_;
     QString error_;
 };

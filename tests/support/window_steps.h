@@ -9,6 +9,7 @@
 #include "i18n/app_locale.h"
 #include "i18n/locale_settings.h"
 #include "state/app_router_provider.h"
+#include "state/app_state.h"
 #include "ui/components/hover_container.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_input.h"
@@ -54,7 +55,7 @@ public:
     std::optional<bool> wide;
 
     MainApp* app() const { return window->mainApp(); }
-    static AppRoute route() { return AppRouterProvider::instance().route; }
+    AppRoute route() const { return window->state().router().route; }
     AuthCard* card() const {
         auto* screen = window->findChild<AuthScreen*>();
         return screen && screen->isVisible() ? screen->authCard() : nullptr;

@@ -5,12 +5,14 @@
 #include "probe/probe_subject.h"
 #include "runtime/font_config_warm_up.h"
 #include "runtime/heap_release.h"
+#include "state/app_state.h"
 #include "ui/map/qn_map.h"
 #include "ui/screens/logs_dialog/logs_dialog.h"
 #include "ui/window/app_start.h"
 #include "ui/window/main_app.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdlib>
@@ -61,12 +63,14 @@ int main(int argc, char* argv[]) {
     quarnel::releaseLargeBlocksOnFree();
     quarnel::warmUpFontConfig();
     QApplication app(argc, argv);
-    MyApp* window = startApplication(app);
+    AppState state;
+    QPointer<MyApp> window = startApplication(app, state);
 
     ClientSubject subject(window);
     ProbeRunner runner(&subject, firstScreenArgument(QApplication::arguments()));
     showAtStart(window);
     const int code = app.exec();
-    // As the application does: no static destruction after the loop.
-    std::_Exit(code);
+    // As the application does: the window goes before the state it shows.
+    delete window.data();
+    return code;
 }

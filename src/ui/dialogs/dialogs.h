@@ -9,6 +9,8 @@ class QWidget;
 
 namespace quarnel {
 
+class AppState;
+
 // Shared dialogs and the alert bar. `context` is any widget inside the main
 // window; the functions find the window's dialog stack and alert bar from it.
 // All dialogs are modal, drawn over the window on a barrier, and close when
@@ -45,7 +47,7 @@ void showSelectDialog(QWidget* context, std::function<void(int)> onSelect, const
                       const QString& title, int selectedIndex = -1);
 
 void showChangeLanguageDialog(QWidget* context);
-void showSettingsDialog(QWidget* context);
+void showSettingsDialog(AppState& state, QWidget* context);
 
 // Rebuilds every view below `context`, at any depth, after a language change:
 // each widget that has a `rebuild()` slot or Q_INVOKABLE gets it called, and

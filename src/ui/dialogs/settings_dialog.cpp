@@ -1,5 +1,7 @@
 #include "ui/dialogs/settings_dialog.h"
 
+#include "state/app_state.h"
+
 #include "i18n/locale_settings.h"
 #include "runtime/desktop/run_on_boot.h"
 #include "runtime/logger.h"
@@ -43,8 +45,8 @@ QLabel* inkLabel(const QString& text, qreal size, QFont::Weight weight, QWidget*
 
 bool g_trayAvailable = false;
 
-QString versionText() {
-    const auto& version = AuthProvider::instance().currentVersion;
+QString versionText(const AuthProvider& auth) {
+    const auto& version = auth.currentVersion;
     return t().common.version_version(version ? version->version : QStringLiteral("..."));
 }
 
@@ -80,7 +82,7 @@ SDKConfig SettingsContent::toggledDebug(const SDKConfig& config) {
 void SettingsContent::setTrayAvailable(bool available) { g_trayAvailable = available; }
 bool SettingsContent::trayAvailable() { return g_trayAvailable; }
 
-SettingsContent::SettingsContent(QWidget* parent) : QWidget(parent) {
+SettingsContent::SettingsContent(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("settingsContent"));
     // As tall as the start-up switches need, at least the standard box.
     setFixedWidth(kWidth);
@@ -153,7 +155,7 @@ SettingsContent::SettingsContent(QWidget* parent) : QWidget(parent) {
     column->addStretch(1);
 
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &SettingsContent::refresh);
-    bindState(this, [this] { refresh(); }, &AuthProvider::instance());
+    bindState(this, [this] { refresh(); }, &state_.auth());
 }
 
 void SettingsContent::refresh() {
@@ -168,7 +170,7 @@ void SettingsContent::refresh() {
     startMinimised_->setChecked(QuarnelPreferences::getStartMinimised());
     connectAtStart_->setText(t().settings.connect_when_the_application_starts);
     connectAtStart_->setChecked(QuarnelPreferences::getConnectAtStart());
-    version_->setText(versionText());
+    version_->setText(versionText(state_.auth()));
 }
 
 void SettingsContent::showEvent(QShowEvent* event) {
@@ -180,16 +182,16 @@ void SettingsContent::showEvent(QShowEvent* event) {
 
 void SettingsContent::load() {
     detach(
-        [](QPointer<SettingsContent> self) -> QCoro::Task<void> {
+        [](GlobalProvider& global, QPointer<SettingsContent> self) -> QCoro::Task<void> {
             const bool enabled = RunOnBoot::isEnabled();
-            const std::optional<SDKConfig> config = co_await GlobalProvider::instance().readServiceConfig();
+            const std::optional<SDKConfig> config = co_await global.readServiceConfig();
             if (!self) co_return;
             self->launchAtStartup = enabled;
             if (config) self->sdkConfig = *config;
             self->loaded_ = true;
             self->refresh();
             Q_EMIT self->loaded();
-        }(this),
+        }(state_.global(), this),
         "settings load");
 }
 
@@ -217,7 +219,7 @@ void SettingsContent::changePort() {
 }
 
 void SettingsContent::askRestart(const SDKConfig& config) {
-    auto* modal = new QNModal(t().settings.application_settings, new RestartQuestion(config));
+    auto* modal = new QNModal(t().settings.application_settings, new RestartQuestion(state_, config));
     modal->setObjectName(QStringLiteral("restartQuestion"));
     modal->setAccessibleName(t().settings.application_settings);
     modal->setFixedWidth(316);
@@ -227,7 +229,7 @@ void SettingsContent::askRestart(const SDKConfig& config) {
 
 // ---- RestartQuestion ----
 
-RestartQuestion::RestartQuestion(SDKConfig config, QWidget* parent) : QWidget(parent), config_(std::move(config)) {
+RestartQuestion::RestartQuestion(AppState& state, SDKConfig config, QWidget* parent) : QWidget(parent), config_(std::move(config)), state_(state) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 0, 20, 20);
     column->setSpacing(0);
@@ -255,13 +257,13 @@ RestartQuestion::RestartQuestion(SDKConfig config, QWidget* parent) : QWidget(pa
     column->addWidget(cancel_);
 
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &RestartQuestion::refresh);
-    bindState(this, [this] { refresh(); }, &GlobalProvider::instance());
+    bindState(this, [this] { refresh(); }, &state_.global());
 }
 
 bool RestartQuestion::warnsOfClosedConnections() const { return !closesConnections_->isHidden(); }
 
 void RestartQuestion::refresh() {
-    const bool closes = GlobalProvider::instance().hasActiveConnections();
+    const bool closes = state_.global().hasActiveConnections();
     closesConnections_->setText(closes ? t().settings.active_connections_will_be_closed : QString());
     closesConnections_->setVisible(closes);
     closesGap_->setVisible(closes);
@@ -275,9 +277,9 @@ void RestartQuestion::confirm() {
     confirm_->setLoading(true);
     cancel_->setEnabled(false);
     detach(
-        [](QPointer<RestartQuestion> self, SDKConfig config) -> QCoro::Task<void> {
+        [](GlobalProvider& global, QPointer<RestartQuestion> self, SDKConfig config) -> QCoro::Task<void> {
             try {
-                co_await GlobalProvider::instance().applyConfigAndRestart(config);
+                co_await global.applyConfigAndRestart(config);
                 // The service goes away now; losing the link closes this question.
                 co_return;
             } catch (const std::exception& e) {
@@ -287,14 +289,14 @@ void RestartQuestion::confirm() {
             if (!self) co_return;
             self->confirm_->setLoading(false);
             self->cancel_->setEnabled(true);
-        }(this, config_),
+        }(state_.global(), this, config_),
         "settings restart");
 }
 
 // ---- showSettingsDialog ----
 
-void showSettingsDialog(QWidget* context) {
-    auto* modal = new QNModal(t().settings.application_settings, new SettingsContent);
+void showSettingsDialog(AppState& state, QWidget* context) {
+    auto* modal = new QNModal(t().settings.application_settings, new SettingsContent(state));
     modal->setObjectName(QStringLiteral("settingsDialog"));
     modal->setAccessibleName(t().settings.application_settings);
     showDialog(context, modal);

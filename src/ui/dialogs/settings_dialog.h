@@ -10,6 +10,8 @@ class QLabel;
 
 namespace quarnel {
 
+class AppState;
+
 class QNButton;
 
 // The settings dialog's body: launch at startup, the service's debug log, its
@@ -21,7 +23,7 @@ public:
     static constexpr int kWidth = 316;
     static constexpr int kHeight = 381;
 
-    explicit SettingsContent(QWidget* parent = nullptr);
+    explicit SettingsContent(AppState& state, QWidget* parent = nullptr);
 
     // Whether the desktop has a system tray: "Start minimised to the tray"
     // is offered only then. Set once at start.
@@ -72,13 +74,14 @@ private:
     QLabel* version_;
     bool loadStarted_ = false;
     bool loaded_ = false;
+    AppState& state_;
 };
 
 // The question asked before a configuration change that restarts the service.
 class RestartQuestion : public QWidget {
     Q_OBJECT
 public:
-    explicit RestartQuestion(SDKConfig config, QWidget* parent = nullptr);
+    explicit RestartQuestion(AppState& state, SDKConfig config, QWidget* parent = nullptr);
     QNButton* confirmButton() const { return confirm_; }
     QNButton* cancelButton() const { return cancel_; }
     const SDKConfig& config() const { return config_; }
@@ -95,6 +98,7 @@ private:
     QWidget* closesGap_;
     QNButton* confirm_;
     QNButton* cancel_;
+    AppState& state_;
 };
 
 }  // namespace quarnel

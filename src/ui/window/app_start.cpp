@@ -6,14 +6,11 @@
 #include "runtime/desktop/run_on_boot.h"
 #include "runtime/desktop/termination_signals.h"
 #include "runtime/logger.h"
-#include "state/app_router_provider.h"
-#include "state/auth_provider.h"
+#include "state/app_state.h"
 #include "state/connect_at_start.h"
 #include "state/global_provider.h"
 #include "state/quarnel_application.h"
 #include "state/quarnel_preferences.h"
-#include "state/veiled_access_provider.h"
-#include "state/veiled_service_provider.h"
 #include "ui/components/app_theme.h"
 #include "ui/components/caret_blink_timeout.h"
 #include "ui/components/qn_theme.h"
@@ -52,7 +49,7 @@ void followDesktopColorScheme(QApplication& app) {
     QObject::connect(desktop, &DesktopColorScheme::changed, &app, apply);
 }
 
-MyApp* startApplication(QApplication& app) {
+MyApp* startApplication(QApplication& app, AppState& state) {
     QApplication::setApplicationName(QString::fromStdString(Config::productName()));
     QApplication::setApplicationVersion(QString::fromStdString(Config::version()));
     logger().i(QStringLiteral("Starting ") + QApplication::applicationName() + QStringLiteral(" ") +
@@ -66,25 +63,19 @@ MyApp* startApplication(QApplication& app) {
     QNTheme::instance().setChoice(themeChoiceFromKey(QuarnelPreferences::getTheme()));
     followDesktopColorScheme(app);
     new CaretBlinkTimeout(&app);
-    QuarnelApplication::setUrlOpener([](const QString& url) { return openUrl(url); });
+    state.application().setUrlOpener([](const QString& url) { return openUrl(url); });
     // The process ends through the close sequence only, also when the window
     // is hidden in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    auto* window = new MyApp;
-    // The state objects exist before any view reads them, in this order.
-    GlobalProvider::instance();
-    AppRouterProvider::instance();
-    AuthProvider::instance();
-    VeiledAccessProvider::instance();
-    VeiledServiceProvider::instance();
+    auto* window = new MyApp(state);
 
     const bool desktopTray = QuarnelTray::desktopHasTray();
     if (!desktopTray) logger().i("The desktop has no system tray; closing the window quits");
-    new QuarnelTray(window, desktopTray, window);
+    new QuarnelTray(state, window, desktopTray, window);
     SettingsContent::setTrayAvailable(desktopTray);
     // Alerts of the start-up connection go to the window like the button's.
-    auto* connectAtStart = new ConnectAtStart(window);
+    auto* connectAtStart = new ConnectAtStart(state, window);
     QObject::connect(connectAtStart, &ConnectAtStart::startFailed, window,
                      [window](const RouteOutcome& outcome) { WidgetViewContext(window).show(outcome); });
 
@@ -123,9 +114,10 @@ void showAtStart(MyApp* window, bool showAsked) {
         window->activateWindow();
         window->raise();
     };
-    QObject::connect(&QuarnelApplication::instance(), &QuarnelApplication::booted, waiting, open);
-    QObject::connect(&GlobalProvider::instance(), &GlobalProvider::changed, waiting, [open] {
-        if (GlobalProvider::instance().preBootError) open();
+    AppState& state = window->state();
+    QObject::connect(&state.application(), &QuarnelApplication::booted, waiting, open);
+    QObject::connect(&state.global(), &GlobalProvider::changed, waiting, [open, &global = state.global()] {
+        if (global.preBootError) open();
     });
     QTimer::singleShot(kFirstScreenWaitMs, waiting, open);
 }

@@ -4,15 +4,17 @@ class QApplication;
 
 namespace quarnel {
 
+class AppState;
+
 class MyApp;
 class QuarnelTray;
 
 // Everything the application does before its window is shown: names and
 // version, preferences and the stored language, launch at startup, theme,
-// the state objects in their order, the window with its tray icon, connecting
+// the window with its tray icon, connecting
 // at start when asked, and closing on SIGTERM and SIGINT like the tray's
 // Quit. The caller shows the window (showAtStart).
-MyApp* startApplication(QApplication& app);
+MyApp* startApplication(QApplication& app, AppState& state);
 
 // The theme's "system" choice follows the desktop's stated light or dark
 // scheme, live (startApplication does this).

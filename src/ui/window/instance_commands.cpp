@@ -1,5 +1,6 @@
 #include "ui/window/instance_commands.h"
 
+#include "state/app_state.h"
 #include "state/quarnel_application.h"
 #include "state/veiled_access_provider.h"
 #include "ui/dialogs/widget_view_context.h"
@@ -14,15 +15,15 @@ namespace quarnel {
 
 namespace {
 
-QCoro::Task<InstanceReply> run(QPointer<MyApp> window, InstanceCommand command) {
+QCoro::Task<InstanceReply> run(AppState& state, QPointer<MyApp> window, InstanceCommand command) {
     if (command == InstanceCommand::quit) {
         // Answered once the routes are stopped (or the close gave up on them).
         if (window) window->desktop()->quit();
-        const CloseOutcome outcome = co_await QuarnelApplication::instance().close();
+        const CloseOutcome outcome = co_await state.application().close();
         co_return quitReply(outcome);
     }
     if (!window || window->desktop()->isClosing()) co_return InstanceReply{false, QStringLiteral("the application is closing")};
-    if (const auto refusal = instanceCommandRefusal(command, QuarnelTray::currentFacts()))
+    if (const auto refusal = instanceCommandRefusal(command, QuarnelTray::currentFacts(state)))
         co_return InstanceReply{false, *refusal};
 
     switch (command) {
@@ -36,7 +37,7 @@ QCoro::Task<InstanceReply> run(QPointer<MyApp> window, InstanceCommand command) 
 
     // The window shows the operation's alert as for the button.
     WidgetViewContext context(window);
-    const RouteOutcome outcome = co_await VeiledAccessProvider::instance().connectOrDisconnect();
+    const RouteOutcome outcome = co_await state.access().connectOrDisconnect();
     context.show(outcome);
     if (outcome.kind == RouteOutcome::Kind::closing) co_return InstanceReply{false, QStringLiteral("the application is closing")};
     if (outcome.kind == RouteOutcome::Kind::failed) co_return InstanceReply{false, outcome.message};
@@ -47,8 +48,8 @@ QCoro::Task<InstanceReply> run(QPointer<MyApp> window, InstanceCommand command) 
 
 }  // namespace
 
-SingleInstance::Handler instanceCommandHandler(MyApp* window) {
-    return [window = QPointer<MyApp>(window)](InstanceCommand command) { return run(window, command); };
+SingleInstance::Handler instanceCommandHandler(AppState& state, MyApp* window) {
+    return [&state, window = QPointer<MyApp>(window)](InstanceCommand command) { return run(state, window, command); };
 }
 
 }  // namespace quarnel

@@ -1,5 +1,7 @@
 #include "ui/window/main_app.h"
 
+#include "state/app_state.h"
+
 #include "i18n/app_locale.h"
 #include "i18n/locale_settings.h"
 #include "runtime/logger.h"
@@ -41,18 +43,18 @@ namespace quarnel {
 
 // ---- MainApp ----
 
-MainApp::MainApp(QWidget* parent)
+MainApp::MainApp(AppState& state, QWidget* parent)
     : QWidget(parent),
       planUrl_(consoleUrl(QStringLiteral("/dashboard/plan/"))),
-      profileUrl_(consoleUrl(QStringLiteral("/dashboard/profile/"))) {
+      profileUrl_(consoleUrl(QStringLiteral("/dashboard/profile/"))), state_(state) {
     setObjectName(QStringLiteral("mainApp"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     // The screen follows the route; the sidebar's dots follow the route table.
     // The top bar follows the account by itself.
-    bindState(this, [this] { showRoute(); }, &AppRouterProvider::instance());
-    bindState(this, [this] { updateSidebar(); }, &AppRouterProvider::instance(), &GlobalProvider::instance());
+    bindState(this, [this] { showRoute(); }, &state_.router());
+    bindState(this, [this] { updateSidebar(); }, &state_.router(), &state_.global());
 }
 
 void MainApp::showEvent(QShowEvent* event) {
@@ -67,7 +69,7 @@ void MainApp::showEvent(QShowEvent* event) {
 void MainApp::startBoot() {
     if (booted_) return;
     booted_ = true;
-    detach(QuarnelApplication::instance().boot(this), "boot");
+    detach(state_.application().boot(this), "boot");
 }
 
 void MainApp::closeAllDialogs() {
@@ -80,8 +82,8 @@ void MainApp::closeAllDialogs() {
     if (DialogHost* host = DialogHost::of(this)) host->closeAll();
 }
 
-QList<NavItem> MainApp::navItems() {
-    const GlobalProvider& global = GlobalProvider::instance();
+QList<NavItem> MainApp::navItems() const {
+    const GlobalProvider& global = state_.global();
     return {
         {AppRoute::veiledAccess, QStringLiteral("Access"), QStringLiteral("assets/icons/icon_bulb.png"),
          global.getPrivacyRoute().has_value()},
@@ -96,7 +98,7 @@ QWidget* MainApp::buildWelcome(QWidget* screen) {
     auto* column = new QVBoxLayout(welcome);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    topbar_ = new QNTopbar(true, welcome);
+    topbar_ = new QNTopbar(state_, true, welcome);
     column->addWidget(topbar_);
     column->addWidget(screen, 1);
     return welcome;
@@ -117,7 +119,7 @@ bool isSignedInRoute(AppRoute route) { return route == AppRoute::veiledAccess ||
 }  // namespace
 
 QWidget* MainApp::buildFrame(QWidget* page) {
-    topbar_ = new QNTopbar(false);
+    topbar_ = new QNTopbar(state_, false);
     connect(topbar_, &QNTopbar::itemChosen, this, &MainApp::onTopbarItem);
     connect(topbar_, &QNTopbar::planTapped, this, [this] { openUrl(planUrl_); });
     const QList<NavItem> items = navItems();
@@ -127,16 +129,16 @@ QWidget* MainApp::buildFrame(QWidget* page) {
     return frame_;
 }
 
-QWidget* MainApp::buildPage(AppRoute route) {
+QWidget* MainApp::buildPage(AppRoute route) const {
     switch (route) {
-    case AppRoute::veiledAccess: return new VeiledAccessPage;
-    case AppRoute::veiledServices: return new VeiledServicePage;
+    case AppRoute::veiledAccess: return new VeiledAccessPage(state_);
+    case AppRoute::veiledServices: return new VeiledServicePage(state_);
     default: return nullptr;
     }
 }
 
 void MainApp::showRoute() {
-    const AppRoute route = AppRouterProvider::instance().route;
+    const AppRoute route = state_.router().route;
     if (int(route) == shownRoute_ && current_) return;
     // Screens are built once the window shows: one that opens on a later
     // route, or starts in the tray, never builds the screens before it.
@@ -170,8 +172,8 @@ void MainApp::showRoute() {
 
     QWidget* next = nullptr;
     switch (route) {
-    case AppRoute::loading: next = buildWelcome(new LoadingScreen); break;
-    case AppRoute::signin: next = buildWelcome(new AuthScreen); break;
+    case AppRoute::loading: next = buildWelcome(new LoadingScreen(state_)); break;
+    case AppRoute::signin: next = buildWelcome(new AuthScreen(state_)); break;
     case AppRoute::veiledAccess:
     case AppRoute::veiledServices: next = buildFrame(buildPage(route)); break;
     }
@@ -208,7 +210,7 @@ void MainApp::focusScreen() {
 
 void MainApp::updateSidebar() {
     if (!sidebar_) return;
-    const AppRoute route = AppRouterProvider::instance().route;
+    const AppRoute route = state_.router().route;
     const QList<NavItem> items = navItems();
     NavItem selected = items.first();
     for (const NavItem& item : items)
@@ -219,7 +221,7 @@ void MainApp::updateSidebar() {
 void MainApp::onNavTap(const NavItem& item) {
     if (sidebar_ && item.label == sidebar_->selected().label) return;
     try {
-        AppRouterProvider::instance().navigateTo(item.route);
+        state_.router().navigateTo(item.route);
     } catch (const NavigateError& e) {
         showAlert(this, e.message);
     }
@@ -228,23 +230,26 @@ void MainApp::onNavTap(const NavItem& item) {
 void MainApp::onTopbarItem(QNTopbarItem item) {
     switch (item) {
     case QNTopbarItem::myAccount: openUrl(profileUrl_); break;
-    case QNTopbarItem::settings: showSettingsDialog(this); break;
+    case QNTopbarItem::settings: showSettingsDialog(state_, this); break;
     case QNTopbarItem::changeLanguage: showChangeLanguageDialog(this); break;
-    case QNTopbarItem::reportBug: showLogsDialog(this); break;
+    case QNTopbarItem::reportBug: showLogsDialog(state_, this); break;
     case QNTopbarItem::signOut: detach(signOut(), "sign out"); break;
     }
 }
 
 QCoro::Task<void> MainApp::signOut() {
     QPointer<MainApp> self(this);
-    const std::optional<QString> failure = co_await AuthProvider::instance().signOut();
+    const std::optional<QString> failure = co_await state_.auth().signOut();
     if (failure && self) showAlert(self, t().error.error_message(*failure));
 }
 
 // ---- MainAppOnDesktop ----
 
-MainAppOnDesktop::MainAppOnDesktop(QWidget* parent)
-    : QWidget(parent), app_(new MainApp(this)), exit_([](int code) { QCoreApplication::exit(code); }) {
+MainAppOnDesktop::MainAppOnDesktop(AppState& state, QWidget* parent)
+    : QWidget(parent),
+      app_(new MainApp(state, this)),
+      exit_([](int code) { QCoreApplication::exit(code); }),
+      state_(state) {
     setObjectName(QStringLiteral("mainAppOnDesktop"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -269,8 +274,8 @@ bool MainAppOnDesktop::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case QEvent::WindowStateChange: {
         const bool maximized = window()->isMaximized();
-        if (maximized && !wasMaximized_) VeiledAccessProvider::instance().setCanToggleMap(false);
-        else if (!maximized && wasMaximized_) VeiledAccessProvider::instance().setCanToggleMap(true);
+        if (maximized && !wasMaximized_) state_.access().setCanToggleMap(false);
+        else if (!maximized && wasMaximized_) state_.access().setCanToggleMap(true);
         wasMaximized_ = maximized;
         break;
     }
@@ -291,7 +296,7 @@ QCoro::Task<void> MainAppOnDesktop::closeSequence() {
     QPointer<QWidget> win = window();
     const ExitFunction exit = exit_;
     win->hide();
-    co_await QuarnelApplication::instance().close();
+    co_await state_.application().close();
     if (win) win->deleteLater();
     // After those who wait for the close's outcome (a --quit reply) have it.
     QTimer::singleShot(0, QCoreApplication::instance(), [exit] { exit(0); });
@@ -299,7 +304,7 @@ QCoro::Task<void> MainAppOnDesktop::closeSequence() {
 
 // ---- MyApp ----
 
-MyApp::MyApp(QWidget* parent) : QWidget(parent) {
+MyApp::MyApp(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("myApp"));
     setWindowTitle(QStringLiteral("Quarnel Orlix"));
     // A frame named by its title, as a screen reader announces a window.
@@ -312,7 +317,7 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     setPalette(pal);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    desktop_ = new MainAppOnDesktop(this);
+    desktop_ = new MainAppOnDesktop(state_, this);
     column->addWidget(desktop_);
     followLocale();
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &MyApp::followLocale);

@@ -14,6 +14,8 @@
 
 namespace quarnel {
 
+class AppState;
+
 class LayoutMain;
 
 // The window's content: boots the application when first shown, then shows
@@ -22,7 +24,7 @@ class LayoutMain;
 class MainApp : public QWidget, public AppShell {
     Q_OBJECT
 public:
-    explicit MainApp(QWidget* parent = nullptr);
+    explicit MainApp(AppState& state, QWidget* parent = nullptr);
 
     void closeAllDialogs() override;
 
@@ -32,7 +34,7 @@ public:
     QNSidebar* sidebar() const { return sidebar_; }
 
     // The sidebar's items as of now.
-    static QList<NavItem> navItems();
+    QList<NavItem> navItems() const;
 
     void onTopbarItem(QNTopbarItem item);
     QCoro::Task<void> signOut();
@@ -48,7 +50,7 @@ private:
     void onNavTap(const NavItem& item);
     QWidget* buildWelcome(QWidget* screen);
     QWidget* buildFrame(QWidget* page);
-    static QWidget* buildPage(AppRoute route);
+    QWidget* buildPage(AppRoute route) const;
     // A new screen only when the route changes; between the two features
     // only the page is replaced.
     void showRoute();
@@ -66,6 +68,7 @@ private:
     QPointer<LayoutMain> frame_;
     QString planUrl_;
     QString profileUrl_;
+    AppState& state_;
 };
 
 // Wraps MainApp and turns the window's events into their reactions: the
@@ -77,7 +80,7 @@ public:
     // Asked on every close request: true when closing only hides the window.
     using CloseHidesWindow = std::function<bool()>;
 
-    explicit MainAppOnDesktop(QWidget* parent = nullptr);
+    explicit MainAppOnDesktop(AppState& state, QWidget* parent = nullptr);
 
     MainApp* mainApp() const { return app_; }
     // Replaces QCoreApplication::exit (tests).
@@ -102,6 +105,7 @@ private:
     CloseHidesWindow closeHides_;
     bool closing_ = false;
     bool wasMaximized_ = false;
+    AppState& state_;
 };
 
 // The root view: the application window, 600 x 720, titled "Quarnel Orlix".
@@ -120,9 +124,10 @@ public:
     static constexpr int kMinWidth = 480;
     static constexpr int kMinHeight = 560;
 
-    explicit MyApp(QWidget* parent = nullptr);
+    explicit MyApp(AppState& state, QWidget* parent = nullptr);
     MainAppOnDesktop* desktop() const { return desktop_; }
     MainApp* mainApp() const;
+    AppState& state() const { return state_; }
 
     // Shows the window (also when hidden in the tray or minimised), raises it
     // and asks for the focus.
@@ -132,6 +137,7 @@ private:
     void followLocale();
 
     MainAppOnDesktop* desktop_;
+    AppState& state_;
 };
 
 }  // namespace quarnel

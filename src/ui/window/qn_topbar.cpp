@@ -1,5 +1,7 @@
 #include "ui/window/qn_topbar.h"
 
+#include "state/app_state.h"
+
 #include "ui/components/qn_accessible.h"
 
 #include "i18n/locale_settings.h"
@@ -45,11 +47,10 @@ QString AccountMenu::entryText(QNTopbarItem item) {
     return {};
 }
 
-AccountMenu::AccountMenu(QWidget* parent) : QFrame(parent, Qt::Popup) {
+AccountMenu::AccountMenu(const QString& userName, QWidget* parent) : QFrame(parent, Qt::Popup) {
     setObjectName(QStringLiteral("accountMenu"));
     setKitAccessibleRole(this, QAccessible::PopupMenu);
-    // Named like the account button that opens it.
-    setAccessibleName(QNTopbar::userText());
+    setAccessibleName(userName);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
@@ -115,17 +116,17 @@ void AccountMenu::paintEvent(QPaintEvent*) {
 
 // ---- QNTopbar ----
 
-QString QNTopbar::planText() {
-    const auto& user = AuthProvider::instance().user;
+QString QNTopbar::planText() const {
+    const auto& user = state_.auth().user;
     return t().app.plan_plan(user ? user->getPlanDisplayName() : QStringLiteral("Unknown"));
 }
 
-QString QNTopbar::userText() {
-    const auto& user = AuthProvider::instance().user;
+QString QNTopbar::userText() const {
+    const auto& user = state_.auth().user;
     return user ? user->name : QStringLiteral("User");
 }
 
-QNTopbar::QNTopbar(bool hidden, QWidget* parent) : QWidget(parent), hidden_(hidden) {
+QNTopbar::QNTopbar(AppState& state, bool hidden, QWidget* parent) : QWidget(parent), hidden_(hidden), state_(state) {
     setObjectName(QStringLiteral("topbar"));
     // The top system inset is 0 for a window with a normal title bar.
     if (hidden_) {
@@ -160,7 +161,7 @@ QNTopbar::QNTopbar(bool hidden, QWidget* parent) : QWidget(parent), hidden_(hidd
     row->addWidget(account_, 0, Qt::AlignVCenter);
 
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &QNTopbar::refresh);
-    bindState(this, [this] { refresh(); }, &AuthProvider::instance());
+    bindState(this, [this] { refresh(); }, &state_.auth());
 }
 
 QSize QNTopbar::sizeHint() const {
@@ -176,7 +177,7 @@ void QNTopbar::refresh() {
 
 void QNTopbar::openMenu() {
     if (menu_) menu_->close();
-    menu_ = new AccountMenu(this);
+    menu_ = new AccountMenu(userText(), this);
     connect(menu_, &AccountMenu::chosen, this, &QNTopbar::itemChosen);
     menu_->adjustSize();
     const QPoint anchor = mapToGlobal(QPoint(width() - 8, height()));

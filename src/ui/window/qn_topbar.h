@@ -10,6 +10,8 @@ class QLabel;
 
 namespace quarnel {
 
+class AppState;
+
 class QNButton;
 class HoverContainer;
 
@@ -20,7 +22,8 @@ enum class QNTopbarItem { myAccount, settings, changeLanguage, reportBug, signOu
 class AccountMenu : public QFrame {
     Q_OBJECT
 public:
-    explicit AccountMenu(QWidget* parent = nullptr);
+    // Named like the account button that opens it: `userName`.
+    AccountMenu(const QString& userName, QWidget* parent = nullptr);
     HoverContainer* entry(QNTopbarItem item) const;
     static QString entryText(QNTopbarItem item);
 
@@ -40,7 +43,7 @@ private:
 class QNTopbar : public QWidget {
     Q_OBJECT
 public:
-    explicit QNTopbar(bool hidden, QWidget* parent = nullptr);
+    explicit QNTopbar(AppState& state, bool hidden, QWidget* parent = nullptr);
 
     bool isBarHidden() const { return hidden_; }
     QNButton* planButton() const { return plan_; }
@@ -49,9 +52,9 @@ public:
     AccountMenu* menu() const { return menu_; }
 
     // "Plan: " and the user's plan, or "Unknown" without a user.
-    static QString planText();
+    QString planText() const;
     // The user's name, or "User" without a user.
-    static QString userText();
+    QString userText() const;
 
     void openMenu();
 
@@ -76,6 +79,7 @@ private:
     QNButton* account_ = nullptr;
     // Cleared by Qt when the menu goes, also while the bar itself is being destroyed.
     QPointer<AccountMenu> menu_;
+    AppState& state_;
 };
 
 }  // namespace quarnel

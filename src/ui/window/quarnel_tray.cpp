@@ -1,5 +1,7 @@
 #include "ui/window/quarnel_tray.h"
 
+#include "state/app_state.h"
+
 #include "i18n/locale_settings.h"
 #include "runtime/logger.h"
 #include "state/detach.h"
@@ -40,8 +42,8 @@ private:
 
 bool QuarnelTray::desktopHasTray() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-QuarnelTray::QuarnelTray(MyApp* window, bool systemTray, QObject* parent)
-    : QObject(parent), window_(window), systemTray_(systemTray), context_(new TrayViewContext(window, this)) {
+QuarnelTray::QuarnelTray(AppState& state, MyApp* window, bool systemTray, QObject* parent)
+    : QObject(parent), window_(window), systemTray_(systemTray), context_(new TrayViewContext(window, this)), state_(state) {
     setObjectName(QStringLiteral("quarnelTray"));
     menu_ = new QMenu;
     menu_->setObjectName(QStringLiteral("trayMenu"));
@@ -69,8 +71,8 @@ QuarnelTray::QuarnelTray(MyApp* window, bool systemTray, QObject* parent)
     if (desktop_) desktop_->setCloseHidesWindow([this] { return closeHidesWindow(); });
 
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &QuarnelTray::refresh);
-    bindState(this, [this] { refresh(); }, &AppRouterProvider::instance(), &AuthProvider::instance(),
-              &GlobalProvider::instance(), &VeiledAccessProvider::instance());
+    bindState(this, [this] { refresh(); }, &state_.router(), &state_.auth(),
+              &state_.global(), &state_.access());
     if (icon_) icon_->show();
 }
 
@@ -80,17 +82,17 @@ QuarnelTray::~QuarnelTray() {
     delete menu_;
 }
 
-TrayFacts QuarnelTray::currentFacts() {
+TrayFacts QuarnelTray::currentFacts(const AppState& state) {
     return {
-        .route = AppRouterProvider::instance().route,
-        .preBootError = GlobalProvider::instance().preBootError,
-        .auth = AuthProvider::instance().status,
-        .status = VeiledAccessProvider::instance().status(),
+        .route = state.router().route,
+        .preBootError = state.global().preBootError,
+        .auth = state.auth().status,
+        .status = state.access().status(),
     };
 }
 
 void QuarnelTray::refresh() {
-    const TrayMenuView view = trayMenuView(currentFacts());
+    const TrayMenuView view = trayMenuView(currentFacts(state_));
     status_->setText(view.statusLine);
     connect_->setText(view.connectLabel);
     connect_->setEnabled(view.connectEnabled);
@@ -118,12 +120,12 @@ void QuarnelTray::showWindow() {
 
 void QuarnelTray::connectOrDisconnect() {
     // The entry may have been chosen just before it was disabled.
-    if (!trayMenuView(currentFacts()).connectEnabled) return;
+    if (!trayMenuView(currentFacts(state_)).connectEnabled) return;
     detach(
-        [](std::shared_ptr<WidgetViewContext> context) -> QCoro::Task<void> {
-            const RouteOutcome outcome = co_await VeiledAccessProvider::instance().connectOrDisconnect();
+        [](VeiledAccessProvider& access, std::shared_ptr<WidgetViewContext> context) -> QCoro::Task<void> {
+            const RouteOutcome outcome = co_await access.connectOrDisconnect();
             context->show(outcome);
-        }(context_),
+        }(state_.access(), context_),
         "tray connect or disconnect");
 }
 

@@ -13,6 +13,8 @@ class QSystemTrayIcon;
 
 namespace quarnel {
 
+class AppState;
+
 class MainAppOnDesktop;
 class MyApp;
 class WidgetViewContext;
@@ -26,7 +28,7 @@ class WidgetViewContext;
 class QuarnelTray : public QObject {
     Q_OBJECT
 public:
-    QuarnelTray(MyApp* window, bool systemTray, QObject* parent = nullptr);
+    QuarnelTray(AppState& state, MyApp* window, bool systemTray, QObject* parent = nullptr);
     ~QuarnelTray() override;
 
     // Whether the desktop shows tray icons (QSystemTrayIcon::isSystemTrayAvailable()).
@@ -55,7 +57,7 @@ public:
     void quit();
 
     // The state objects' values of now.
-    static TrayFacts currentFacts();
+    static TrayFacts currentFacts(const AppState& state);
 
 private:
     void refresh();
@@ -73,6 +75,7 @@ private:
     TrayIconState iconState_ = TrayIconState::disconnected;
     bool iconDrawn_ = false;
     QString toolTip_;
+    AppState& state_;
 };
 
 }  // namespace quarnel

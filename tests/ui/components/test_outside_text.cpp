@@ -6,6 +6,7 @@
 #include "records/quarnel_tenant_access.h"
 #include "records/quarnel_user.h"
 #include "records/quarnel_version.h"
+#include "state/app_state.h"
 #include "state/auth_provider.h"
 #include "state/global_provider.h"
 #include "ui/components/hover_container.h"
@@ -48,7 +49,7 @@ struct Shown {
     bool elides = true;  // one line, elided when long (else it wraps)
 };
 
-using Place = std::function<Shown(QWidget* window, const QString& text)>;
+using Place = std::function<Shown(AppState& state, QWidget* window, const QString& text)>;
 
 QString accessibleName(QWidget* w) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
@@ -88,14 +89,14 @@ Q_DECLARE_METATYPE(Place)
 class TestOutsideText : public QObject {
     Q_OBJECT
 
+    // Fresh for every row.
+    std::unique_ptr<AppState> state_ = std::make_unique<AppState>();
+
 private slots:
     void initTestCase() { LocaleSettings::instance().setLocaleRaw(QStringLiteral("en")); }
 
-    void cleanup() {
-        AuthProvider::instance().user.reset();
-        AuthProvider::instance().latestVersion.reset();
-        GlobalProvider::instance().preBootError.reset();
-    }
+    // Each row starts from a state nobody has written.
+    void cleanup() { state_ = std::make_unique<AppState>(); }
 
     void shownLiterally_data() {
         QTest::addColumn<Place>("place");
@@ -103,64 +104,64 @@ private slots:
 
         const QList<std::pair<const char*, Place>> places{
             // Each makes the widget that shows `s` in `w`.
-            {"kit button", [](QWidget* w, const QString& s) {
+            {"kit button", [](AppState& state, QWidget* w, const QString& s) {
                  // Natural width: a screen that shows outside text makes it shrinkable (below).
                  return Shown{add(w, new QNButton(s, QNButtonType::secondary, [] {})), s, false};
              }},
-            {"kit link", [](QWidget* w, const QString& s) {
+            {"kit link", [](AppState& state, QWidget* w, const QString& s) {
                  auto* b = add(w, new QNButton(s, QNButtonType::link, [] {}));
                  b->setShrinkable(true);
                  return Shown{b, s};
              }},
-            {"kit elided label", [](QWidget* w, const QString& s) { return Shown{add(w, new QNElidedLabel(s)), s}; }},
-            {"error line", [](QWidget* w, const QString& s) { return Shown{add(w, new QNErrorText(s)), s, false}; }},
-            {"checkbox", [](QWidget* w, const QString& s) { return Shown{add(w, new QNCheckBox(s)), s, false}; }},
-            {"alert bar", [](QWidget* w, const QString& s) {
+            {"kit elided label", [](AppState& state, QWidget* w, const QString& s) { return Shown{add(w, new QNElidedLabel(s)), s}; }},
+            {"error line", [](AppState& state, QWidget* w, const QString& s) { return Shown{add(w, new QNErrorText(s)), s, false}; }},
+            {"checkbox", [](AppState& state, QWidget* w, const QString& s) { return Shown{add(w, new QNCheckBox(s)), s, false}; }},
+            {"alert bar", [](AppState& state, QWidget* w, const QString& s) {
                  // Shown once the window has drawn a frame.
                  showAlert(w, s);
                  return Shown{DialogHost::of(w)->alertBar()->findChild<QLabel*>(QStringLiteral("alertText")), s,
                               false};
              }},
-            {"selection row", [](QWidget* w, const QString& s) {
+            {"selection row", [](AppState& state, QWidget* w, const QString& s) {
                  showSelectDialog(w, [](int) {}, {QStringLiteral("Other"), s}, QStringLiteral("Pick"));
                  auto* dialog = qobject_cast<SelectDialog*>(topmostDialog(w));
                  return Shown{dialog ? dialog->row(1)->findChild<QLabel*>() : nullptr, s, false};
              }},
-            {"service name", [](QWidget* w, const QString& s) {
-                 auto* card = add(w, new ServiceCard);
+            {"service name", [](AppState& state, QWidget* w, const QString& s) {
+                 auto* card = add(w, new ServiceCard(state));
                  card->setAccess(access(s, QStringLiteral("Org")), UserRouteStatus::ROUTE_INACTIVE);
                  return Shown{card->findChild<QLabel*>(QStringLiteral("serviceName")), s};
              }},
-            {"service organisation", [](QWidget* w, const QString& s) {
-                 auto* card = add(w, new ServiceCard);
+            {"service organisation", [](AppState& state, QWidget* w, const QString& s) {
+                 auto* card = add(w, new ServiceCard(state));
                  card->setAccess(access(QStringLiteral("Wiki"), s), UserRouteStatus::ROUTE_INACTIVE);
                  return Shown{card->findChild<QLabel*>(QStringLiteral("tenantName")), s};
              }},
-            {"service info", [](QWidget* w, const QString& s) {
+            {"service info", [](AppState& state, QWidget* w, const QString& s) {
                  showServiceInfoDialog(w, access(s, QStringLiteral("Org")));
                  QWidget* dialog = topmostDialog(w);
                  return Shown{dialog ? dialog->findChild<QLabel*>(QStringLiteral("infoLine")) : nullptr,
                               t().veiled_services.name_name(s)};
              }},
-            {"top bar name", [](QWidget* w, const QString& s) {
-                 AuthProvider::instance().user = user(s, QStringLiteral("Team"));
-                 auto* bar = add(w, new QNTopbar(false));
+            {"top bar name", [](AppState& state, QWidget* w, const QString& s) {
+                 state.auth().user = user(s, QStringLiteral("Team"));
+                 auto* bar = add(w, new QNTopbar(state, false));
                  return Shown{bar->accountButton(), s};
              }},
-            {"top bar plan", [](QWidget* w, const QString& s) {
-                 AuthProvider::instance().user = user(QStringLiteral("Ann"), s);
-                 auto* bar = add(w, new QNTopbar(false));
+            {"top bar plan", [](AppState& state, QWidget* w, const QString& s) {
+                 state.auth().user = user(QStringLiteral("Ann"), s);
+                 auto* bar = add(w, new QNTopbar(state, false));
                  return Shown{bar->planButton(), t().app.plan_plan(QStringLiteral("Cobalt-") + s)};
              }},
-            {"upgrade notice", [](QWidget* w, const QString& s) {
-                 AuthProvider::instance().latestVersion = QuarnelVersion(s);
-                 auto* card = add(w, new NeedToUpgradeCard);
-                 return Shown{card->findChild<QLabel*>(QStringLiteral("upgradeText")), NeedToUpgradeCard::upgradeText(),
+            {"upgrade notice", [](AppState& state, QWidget* w, const QString& s) {
+                 state.auth().latestVersion = QuarnelVersion(s);
+                 auto* card = add(w, new NeedToUpgradeCard(state));
+                 return Shown{card->findChild<QLabel*>(QStringLiteral("upgradeText")), card->upgradeText(),
                               false};
              }},
-            {"start-up error", [](QWidget* w, const QString& s) {
-                 GlobalProvider::instance().preBootError = s;
-                 auto* screen = add(w, new LoadingScreen);
+            {"start-up error", [](AppState& state, QWidget* w, const QString& s) {
+                 state.global().preBootError = s;
+                 auto* screen = add(w, new LoadingScreen(state));
                  return Shown{screen->findChild<QLabel*>(QStringLiteral("preBootError")), t().error.error_message(s),
                               false};
              }},
@@ -185,7 +186,7 @@ private slots:
         QWidget window;
         window.setFixedWidth(420);
         new QVBoxLayout(&window);
-        const Shown shown = place(&window, text);
+        const Shown shown = place(*state_, &window, text);
         QVERIFY2(shown.widget, "the place shows no widget");
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -31,6 +31,8 @@ using quarnel::test::SimProcess;
 class TestOpenUrlFailure : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<AppState> state_;
+
     std::unique_ptr<SimProcess> sim_;
     MyApp* window_ = nullptr;
     QStringList tried_;
@@ -61,15 +63,17 @@ private Q_SLOTS:
             tried_ << url;
             return false;
         });
-        window_ = new MyApp;
+        state_ = test::makeWindowState();
+        window_ = new MyApp(*state_);
         window_->desktop()->setExitFunction([](int) {});
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_));
-        QTRY_COMPARE_WITH_TIMEOUT(AppRouterProvider::instance().route, AppRoute::veiledAccess, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(state_->router().route, AppRoute::veiledAccess, 10000);
     }
     void cleanupTestCase() {
         setScreenUrlOpener({});
         delete window_;
+        state_.reset();
         if (sim_) sim_->stop();
     }
 

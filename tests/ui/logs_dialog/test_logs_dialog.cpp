@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "i18n/locale_settings.h"
 #include "runtime/rpc_transport.h"
+#include "state/app_state.h"
 #include "state/auth_provider.h"
 #include "state/global_provider.h"
 #include "support/sim_session.h"
@@ -48,6 +49,9 @@ public Q_SLOTS:
 class TestLogsDialog : public QObject {
     Q_OBJECT
 
+    // This test case's own state, made before and gone after everything below.
+    std::unique_ptr<AppState> state_ = std::make_unique<AppState>();
+
     test::SimSession session_;
     SimProcess& sim_ = session_.sim();
     std::unique_ptr<QWidget> window_;
@@ -59,7 +63,7 @@ class TestLogsDialog : public QObject {
     }
 
     void openDialog() {
-        showLogsDialog(window_.get());
+        showLogsDialog(*state_, window_.get());
         QTRY_VERIFY(content());
     }
 
@@ -85,16 +89,16 @@ class TestLogsDialog : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY2(session_.start({"--signed-in", "alice@quarnel.example"}), qPrintable(session_.error()));
-        QCoro::waitFor(AuthProvider::instance().checkVersion());
-        QVERIFY(AuthProvider::instance().currentVersion);
+        QVERIFY2(session_.start(*state_, {"--signed-in", "alice@quarnel.example"}), qPrintable(session_.error()));
+        QCoro::waitFor(state_->auth().checkVersion());
+        QVERIFY(state_->auth().currentVersion);
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &urls_, "open");
     }
 
     void cleanupTestCase() {
         QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
         window_.reset();
-        RPCClient::instance().reset();
+        state_->client().reset();
     }
 
     void init() {
@@ -180,7 +184,7 @@ private Q_SLOTS:
         QTRY_COMPARE(urls_.opened.size(), 1);
 
         const QString link = urls_.opened.first().toString(QUrl::FullyEncoded);
-        const QString version = AuthProvider::instance().currentVersion->version;
+        const QString version = state_->auth().currentVersion->version;
         QVERIFY2(link.startsWith(QStringLiteral("mailto:") + QString::fromStdString(Config::supportEmail()) +
                                  QStringLiteral("?subject=Report%20bug%20from%20Orlix&body=List%20all%20steps")),
                  qPrintable(link));

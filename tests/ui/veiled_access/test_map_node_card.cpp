@@ -4,6 +4,7 @@
 
 #include "client/rpc_client.h"
 #include "i18n/locale_settings.h"
+#include "state/app_state.h"
 #include "state/veiled_access_provider.h"
 #include "support/drain_map_drawings.h"
 #include "support/sim_session.h"
@@ -37,8 +38,8 @@ void saveShot(QWidget* widget, const QString& name) {
     QVERIFY(widget->grab().save(dir + QStringLiteral("/veiled_access_") + name + QStringLiteral(".png")));
 }
 
-const QuarnelNode* nodeWithId(const QVariant& id) {
-    for (const QuarnelNode& node : VeiledAccessProvider::instance().nodes)
+const QuarnelNode* nodeWithId(const VeiledAccessProvider& access, const QVariant& id) {
+    for (const QuarnelNode& node : access.nodes)
         if (node.id == id.toString()) return &node;
     return nullptr;
 }
@@ -47,6 +48,9 @@ const QuarnelNode* nodeWithId(const QVariant& id) {
 
 class TestMapNodeCard : public QObject {
     Q_OBJECT
+
+    // This test case's own state, made before and gone after everything below.
+    std::unique_ptr<AppState> state_ = std::make_unique<AppState>();
 
     test::SimSession session_;
     std::unique_ptr<VeiledAccessPage> page_;
@@ -66,14 +70,14 @@ class TestMapNodeCard : public QObject {
     void openPage() {
         page_.reset();
         QTest::qWait(30);  // the old page's clean-up
-        VeiledAccessProvider::instance().clearReadyState();
-        page_ = std::make_unique<VeiledAccessPage>();
+        state_->access().clearReadyState();
+        page_ = std::make_unique<VeiledAccessPage>(*state_);
         page_->resize(1200, 720);
         page_->show();
         QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
         page_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(page_.get()));
-        QTRY_VERIFY(VeiledAccessProvider::instance().isReady && page_->mapPanel());
+        QTRY_VERIFY(state_->access().isReady && page_->mapPanel());
         QTRY_VERIFY(!map()->markerLayer()->displays().empty());
     }
     // A single marker well inside the view, west of the map's middle so the
@@ -127,16 +131,16 @@ class TestMapNodeCard : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY2(session_.start({"--signed-in", kAlice}), qPrintable(session_.error()));
+        QVERIFY2(session_.start(*state_, {"--signed-in", kAlice}), qPrintable(session_.error()));
     }
     void init() { openPage(); }
     void cleanup() {
-        VeiledAccessProvider::instance().setNodeConstraint(NodeRole::far, {});
+        state_->access().setNodeConstraint(NodeRole::far, {});
         if (LocaleSettings::instance().currentLocale() != AppLocale::en) LocaleSettings::instance().setLocale(AppLocale::en);
     }
     void cleanupTestCase() {
         page_.reset();
-        RPCClient::instance().reset();
+        state_->client().reset();
         QVERIFY(test::drainMapDrawings());
     }
 
@@ -145,7 +149,7 @@ private Q_SLOTS:
     void clickShowsTheNode() {
         const MapPoint* p = singleInView();
         QVERIFY(p);
-        const QuarnelNode node = *nodeWithId(p->node.identifier);
+        const QuarnelNode node = *nodeWithId(state_->access(), p->node.identifier);
         QVERIFY(!card());
         QTest::mouseClick(map(), Qt::LeftButton, {}, QPointF(p->x, p->y).toPoint());
         QVERIFY(card());
@@ -154,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(map()->hasFocus());  // a click leaves the keyboard where it was
 
         // Chosen as the Farnode: the map's label and the card say so.
-        VeiledAccessProvider::instance().setNodeConstraint(NodeRole::far, {std::nullopt, node.address});
+        state_->access().setNodeConstraint(NodeRole::far, {std::nullopt, node.address});
         QVERIFY(card());
         checkNodeCard(node, QStringLiteral("Role in the route: Farnode"));
         checkPlacement(node.id);  // clear of the new label too
@@ -215,7 +219,7 @@ private Q_SLOTS:
             ids = map()->focusedMarker();
         }
         QCOMPARE(ids.size(), 1);
-        const QuarnelNode node = *nodeWithId(ids.first());
+        const QuarnelNode node = *nodeWithId(state_->access(), ids.first());
         // The focused marker is what a screen reader reads for the map.
         QCOMPARE(map()->accessibleName(), node.country + QStringLiteral(", Address: ") + node.address +
                                               QStringLiteral(", No role in the route, ") +
@@ -245,7 +249,7 @@ private Q_SLOTS:
         QVERIFY2(group.points.size() >= 10, qPrintable(QString::number(group.points.size())));
         QStringList members;
         for (const MapPoint& p : group.points) {
-            const QuarnelNode* node = nodeWithId(p.node.identifier);
+            const QuarnelNode* node = nodeWithId(state_->access(), p.node.identifier);
             QVERIFY(node);
             members << node->address + QStringLiteral(" (") + node->country + u')';
         }

@@ -3,6 +3,7 @@
 #include "client/rpc_client.h"
 #include "i18n/locale_settings.h"
 #include "runtime/rpc_transport.h"
+#include "state/app_state.h"
 #include "state/global_provider.h"
 #include "state/quarnel_preferences.h"
 #include "state/veiled_access_provider.h"
@@ -59,6 +60,9 @@ void saveShot(QWidget* widget, const QString& name) {
 class TestVeiledAccessPage : public QObject {
     Q_OBJECT
 
+    // This test case's own state, made before and gone after everything below.
+    std::unique_ptr<AppState> state_ = std::make_unique<AppState>();
+
     test::SimSession session_;
     SimProcess& sim_ = session_.sim();
     std::unique_ptr<VeiledAccessPage> page_;
@@ -88,8 +92,8 @@ class TestVeiledAccessPage : public QObject {
     void openPage(int width = 600) {
         page_.reset();
         QTest::qWait(30);  // the old page's clean-up
-        VeiledAccessProvider::instance().clearReadyState();
-        page_ = std::make_unique<VeiledAccessPage>();
+        state_->access().clearReadyState();
+        page_ = std::make_unique<VeiledAccessPage>(*state_);
         page_->resize(width, 720);
         page_->show();
         QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
@@ -134,12 +138,12 @@ class TestVeiledAccessPage : public QObject {
         return out;
     }
     void waitDisconnected() {
-        QTRY_COMPARE_WITH_TIMEOUT(VeiledAccessProvider::instance().status(), UserRouteStatus::ROUTE_INACTIVE, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(state_->access().status(), UserRouteStatus::ROUTE_INACTIVE, 10000);
     }
     // Route events that change no route; the screen hears each of them.
     void deliverRouteEvents(int count) {
         for (int i = 0; i < count; ++i) {
-            QSignalSpy heard(&VeiledAccessProvider::instance(), &VeiledAccessProvider::changed);
+            QSignalSpy heard(&state_->access(), &VeiledAccessProvider::changed);
             const QString event = QStringLiteral(R"({"type":"UserRouteStatus","routeId":%1,"status":"%2"})")
                                       .arg(900000 + i)
                                       .arg(i % 2 ? QStringLiteral("PENDING_START") : QStringLiteral("ROUTE_INACTIVE"));
@@ -169,26 +173,26 @@ class TestVeiledAccessPage : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         // Slow enough to see each stage of a route.
-        QVERIFY2(session_.start({"--signed-in", kAlice, "--route-active-ms", "700", "--route-stop-ms", "700"}, false),
+        QVERIFY2(session_.start(*state_, {"--signed-in", kAlice, "--route-active-ms", "700", "--route-stop-ms", "700"}, false),
                  qPrintable(session_.error()));
     }
     void cleanup() {
         if (page_) closeAllDialogs(page_.get());
-        if (VeiledAccessProvider::instance().status() != UserRouteStatus::ROUTE_INACTIVE) {
-            awaitTask(RPCClient::instance().stopAllRoutes());
+        if (state_->access().status() != UserRouteStatus::ROUTE_INACTIVE) {
+            awaitTask(state_->client().stopAllRoutes());
             waitDisconnected();
         }
-        VeiledAccessProvider::instance().setAutoRetry(false);
+        state_->access().setAutoRetry(false);
         if (LocaleSettings::instance().currentLocale() != AppLocale::en) LocaleSettings::instance().setLocale(AppLocale::en);
     }
     void cleanupTestCase() {
         page_.reset();
-        RPCClient::instance().reset();
+        state_->client().reset();
     }
 
     void spinnerThenDisconnectedControls() {
-        VeiledAccessProvider::instance().clearReadyState();
-        page_ = std::make_unique<VeiledAccessPage>();
+        state_->access().clearReadyState();
+        page_ = std::make_unique<VeiledAccessPage>(*state_);
         page_->resize(600, 720);
         page_->show();
         // Until the node data is in, a spinner alone.
@@ -214,15 +218,15 @@ private Q_SLOTS:
         saveShot(page_.get(), QStringLiteral("disconnected"));
 
         // The map button follows canToggleMap.
-        VeiledAccessProvider::instance().setCanToggleMap(false);
+        state_->access().setCanToggleMap(false);
         QVERIFY(!button(QStringLiteral("mapButton"))->isVisible());
-        VeiledAccessProvider::instance().setCanToggleMap(true);
+        state_->access().setCanToggleMap(true);
         QVERIFY(button(QStringLiteral("mapButton"))->isVisible());
 
         // Leaving the screen clears the loaded state shortly after.
         page_.reset();
-        QVERIFY(VeiledAccessProvider::instance().isReady);
-        QTRY_VERIFY(!VeiledAccessProvider::instance().isReady);
+        QVERIFY(state_->access().isReady);
+        QTRY_VERIFY(!state_->access().isReady);
     }
 
     void layoutFollowsWidth_data() {
@@ -256,9 +260,9 @@ private Q_SLOTS:
         QCOMPARE(page_->height(), 720);
         QTRY_VERIFY(page_->mapPanel());
         // One point per known node.
-        QCOMPARE(VeilAccessMap::mapNodes(VeiledAccessProvider::instance()).size(),
-                 VeiledAccessProvider::instance().nodes.size());
-        QVERIFY(VeiledAccessProvider::instance().nodes.size() > 20);
+        QCOMPARE(VeilAccessMap::mapNodes(state_->access()).size(),
+                 state_->access().nodes.size());
+        QVERIFY(state_->access().nodes.size() > 20);
         click(button(QStringLiteral("mapButton")));
         QTRY_COMPARE(page_->width(), 600);
         QTRY_VERIFY(!page_->mapPanel());
@@ -286,7 +290,7 @@ private Q_SLOTS:
 
     void targetCountryThenConnectAndDisconnect() {
         openPage(1200);
-        auto& provider = VeiledAccessProvider::instance();
+        auto& provider = state_->access();
         const QStringList countries = provider.getCountryPool(NodeRole::far);
         QVERIFY(countries.size() > 1);
         // The picker lists them in reading order: its second row.
@@ -377,7 +381,7 @@ private Q_SLOTS:
         left->rebuild();
         page_.reset();
         QVERIFY(retired);  // still waiting for its deletion
-        Q_EMIT VeiledAccessProvider::instance().changed();
+        Q_EMIT state_->access().changed();
         QTRY_VERIFY(!retired);
     }
 
@@ -445,7 +449,7 @@ private Q_SLOTS:
 
     void switchRules() {
         openPage();
-        auto& provider = VeiledAccessProvider::instance();
+        auto& provider = state_->access();
         QVERIFY(!provider.autoReconnect);
         expectAlert([&] { clickCheckBox(QStringLiteral("killSwitch")); },
                     QStringLiteral("Kill switch requires auto reconnect to be enabled"));
@@ -477,7 +481,7 @@ private Q_SLOTS:
         QFETCH(QString, way);
         openPage();
         activate();
-        auto& provider = VeiledAccessProvider::instance();
+        auto& provider = state_->access();
         auto* autoRetry = find<QCheckBox>(QStringLiteral("autoRetry"));
         auto* killSwitch = find<QCheckBox>(QStringLiteral("killSwitch"));
         QVERIFY(autoRetry && killSwitch);
@@ -544,7 +548,7 @@ private Q_SLOTS:
 
     void customizationChoices() {
         openPage();
-        auto& provider = VeiledAccessProvider::instance();
+        auto& provider = state_->access();
         click(button(QStringLiteral("customizeNodes")));
         QTRY_VERIFY(find<VeilAccessAdvancedCustomization>(QStringLiteral("nodeCustomization"))->isVisible());
         for (const char* role : {"pu1", "pu2", "slave", "master", "far"}) {
@@ -624,7 +628,7 @@ private Q_SLOTS:
     void routeEventsKeepFocusScrollAndPress() {
         QFETCH(QString, control);
         QFETCH(bool, panel);
-        auto& provider = VeiledAccessProvider::instance();
+        auto& provider = state_->access();
         openPage();
         activate();
         if (panel) {
@@ -788,7 +792,7 @@ private Q_SLOTS:
     }
     void serviceTextShownLiterally() {
         QFETCH(QString, name);
-        auto& provider = VeiledAccessProvider::instance();
+        auto& provider = state_->access();
         // One node whose country and address are the text, in every list.
         const nlohmann::json node = {{"_id", "0123456789abcdef01234567"},
                                      {"address", name.toStdString()},
@@ -831,7 +835,7 @@ private Q_SLOTS:
         QVERIFY(sim_.command(QStringLiteral("error-always get_nodes_list platform ERR_NETWORK ") + name)
                     .startsWith(QLatin1String("OK")));
         page_.reset();
-        page_ = std::make_unique<VeiledAccessPage>();
+        page_ = std::make_unique<VeiledAccessPage>(*state_);
         page_->resize(600, 720);
         page_->show();
         QTRY_VERIFY(find(QStringLiteral("loadError")));
@@ -858,7 +862,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QVERIFY(sim_.command(command).startsWith(QLatin1String("OK")));
         page_.reset();
-        page_ = std::make_unique<VeiledAccessPage>();
+        page_ = std::make_unique<VeiledAccessPage>(*state_);
         page_->resize(1200, 720);
         page_->show();
         QTRY_VERIFY(find(QStringLiteral("loadError")));
@@ -882,8 +886,8 @@ private Q_SLOTS:
                     .startsWith(QLatin1String("OK")));
         page_.reset();
         QTest::qWait(30);
-        VeiledAccessProvider::instance().clearReadyState();
-        page_ = std::make_unique<VeiledAccessPage>();
+        state_->access().clearReadyState();
+        page_ = std::make_unique<VeiledAccessPage>(*state_);
         page_->resize(600, 720);
         page_->show();
         QTRY_VERIFY(find(QStringLiteral("loadError")));
@@ -908,8 +912,8 @@ private Q_SLOTS:
         QTRY_VERIFY(button(QStringLiteral("connectButton")));
         QVERIFY(!find(QStringLiteral("loadError")));
         QVERIFY(!page_->loadError());
-        QVERIFY(VeiledAccessProvider::instance().isReady);
-        QVERIFY(!VeiledAccessProvider::instance().nodes.isEmpty());
+        QVERIFY(state_->access().isReady);
+        QVERIFY(!state_->access().nodes.isEmpty());
         QCOMPARE(sim_.count(QStringLiteral("REQ get_nodes_list"), from), 3);
     }
 };

@@ -4,6 +4,7 @@
 #include "client/rpc_client.h"
 #include "i18n/locale_settings.h"
 #include "runtime/rpc_transport.h"
+#include "state/app_state.h"
 #include "state/app_router_provider.h"
 #include "state/auth_provider.h"
 #include "state/global_provider.h"
@@ -53,6 +54,9 @@ public Q_SLOTS:
 class TestVeiledServicePage : public QObject {
     Q_OBJECT
 
+    // This test case's own state, made before and gone after everything below.
+    std::unique_ptr<AppState> state_ = std::make_unique<AppState>();
+
     test::SimSession session_;
     SimProcess& sim_ = session_.sim();
     std::unique_ptr<QWidget> window_;
@@ -73,17 +77,17 @@ class TestVeiledServicePage : public QObject {
         window_->resize(600, 720);
         auto* layout = new QVBoxLayout(window_.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new VeiledServicePage);
+        layout->addWidget(new VeiledServicePage(*state_));
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-        QTRY_VERIFY(VeiledServiceProvider::instance().isReady);
+        QTRY_VERIFY(state_->services().isReady);
         QTRY_COMPARE(list()->cards().size(), expectedCards);
     }
 
     void closeScreen() {
         window_.reset();
         // The ready flag is cleared shortly after the view goes.
-        QTRY_VERIFY(!VeiledServiceProvider::instance().isReady);
+        QTRY_VERIFY(!state_->services().isReady);
     }
 
     QString alertText() const {
@@ -114,8 +118,8 @@ class TestVeiledServicePage : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         LocaleSettings::instance().setLocale(AppLocale::en);
-        QVERIFY2(session_.start({"--signed-in", "alice@quarnel.example"}), qPrintable(session_.error()));
-        AppRouterProvider::instance().navigateTo(AppRoute::veiledServices, true);
+        QVERIFY2(session_.start(*state_, {"--signed-in", "alice@quarnel.example"}), qPrintable(session_.error()));
+        state_->router().navigateTo(AppRoute::veiledServices, true);
         for (const char* scheme : {"http", "https", "mailto"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls_, "open");
     }
@@ -124,7 +128,7 @@ private Q_SLOTS:
         for (const char* scheme : {"http", "https", "mailto"})
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         window_.reset();
-        RPCClient::instance().reset();
+        state_->client().reset();
     }
 
     void init() {
@@ -135,7 +139,7 @@ private Q_SLOTS:
     void cleanup() {
         if (window_) closeAllDialogs(window_.get());
         closeScreen();
-        QTRY_VERIFY(GlobalProvider::instance().getServiceRoutes().isEmpty());
+        QTRY_VERIFY(state_->global().getServiceRoutes().isEmpty());
     }
 
     void listsOnlineAndOfflineServices() {
@@ -165,7 +169,7 @@ private Q_SLOTS:
         // Pressing the inert buttons starts nothing.
         click(offline->connectButton());
         QTest::qWait(100);
-        QVERIFY(GlobalProvider::instance().getServiceRoutes().isEmpty());
+        QVERIFY(state_->global().getServiceRoutes().isEmpty());
 
         screenshot(QStringLiteral("veiled_services_list"));
     }
@@ -194,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(!card(kWiki)->openButton()->isInert());
         // The other services are untouched.
         QCOMPARE(card(kGit)->statusText(), QStringLiteral("Disconnected"));
-        QCOMPARE(GlobalProvider::instance().getServiceRoutes().size(), 1);
+        QCOMPARE(state_->global().getServiceRoutes().size(), 1);
 
         click(card(kWiki)->openButton());
         QTRY_COMPARE(urls_.opened.size(), 1);
@@ -202,19 +206,19 @@ private Q_SLOTS:
 
         // The screen cannot be left while a tunnel is listed.
         try {
-            AppRouterProvider::instance().navigateTo(AppRoute::veiledAccess);
+            state_->router().navigateTo(AppRoute::veiledAccess);
             QFAIL("navigation was allowed");
         } catch (const NavigateError& e) {
             QCOMPARE(e.message, QStringLiteral("Please firstly disconnect"));
         }
-        QCOMPARE(AppRouterProvider::instance().route, AppRoute::veiledServices);
+        QCOMPARE(state_->router().route, AppRoute::veiledServices);
         screenshot(QStringLiteral("veiled_services_connected"));
 
         click(card(kWiki)->connectButton());
         QTRY_COMPARE(card(kWiki)->statusText(), QStringLiteral("Disconnected"));
         QVERIFY(card(kWiki)->openButton()->isInert());
         QCOMPARE(card(kWiki)->connectButton()->text(), QStringLiteral("Connect"));
-        QTRY_VERIFY(GlobalProvider::instance().getServiceRoutes().isEmpty());
+        QTRY_VERIFY(state_->global().getServiceRoutes().isEmpty());
     }
 
     // With a slow service, a card's press shows at once (before any answer)
@@ -264,7 +268,7 @@ private Q_SLOTS:
         // The card stays idle.
         QCOMPARE(card(kGit)->statusText(), QStringLiteral("Disconnected"));
         QCOMPARE(card(kGit)->connectButton()->text(), QStringLiteral("Connect"));
-        QVERIFY(GlobalProvider::instance().getServiceRoutes().isEmpty());
+        QVERIFY(state_->global().getServiceRoutes().isEmpty());
     }
 
     void infoDialogShowsTheService() {
@@ -319,7 +323,7 @@ private Q_SLOTS:
         window_->resize(600, 720);
         auto* layout = new QVBoxLayout(window_.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new VeiledServicePage);
+        layout->addWidget(new VeiledServicePage(*state_));
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 
@@ -328,7 +332,7 @@ private Q_SLOTS:
         auto* retry = window_->findChild<QNButton*>(QStringLiteral("retryButton"));
         QVERIFY(retry && retry->isVisible() && !retry->isInert());
         QCOMPARE(retry->text(), t().common.retry);
-        QVERIFY(!VeiledServiceProvider::instance().isReady);
+        QVERIFY(!state_->services().isReady);
         // No spinner is left, turning or not.
         QTRY_VERIFY(!window_->findChild<QNLoadingIcon*>(QStringLiteral("listSpinner")));
         screenshot(QStringLiteral("veiled_services_retry_") + languageCode(locale) + u'_' +

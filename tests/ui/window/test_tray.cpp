@@ -68,13 +68,15 @@ TrayFacts signedIn(UserRouteStatus status) {
 class TestTray : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<AppState> state_;
+
     std::unique_ptr<SimProcess> sim_;
     QPointer<MyApp> window_;
     QPointer<QuarnelTray> tray_;
     QList<int> exitCodes_;
 
-    UserRouteStatus status() const { return VeiledAccessProvider::instance().status(); }
-    AppRoute route() const { return AppRouterProvider::instance().route; }
+    UserRouteStatus status() const { return state_->access().status(); }
+    AppRoute route() const { return state_->router().route; }
 
     // A fresh window and tray, booted against the simulator as at a real
     // start (the state objects reset as by a reboot).
@@ -88,14 +90,18 @@ class TestTray : public QObject {
     }
     void createWindow(bool systemTray) {
         closeWindow();
-        QuarnelApplication::resetState();
-        window_ = new MyApp;
+        state_ = test::makeWindowState();
+        window_ = new MyApp(*state_);
         window_->desktop()->setExitFunction([this](int code) { exitCodes_ << code; });
-        tray_ = new QuarnelTray(window_, systemTray, window_);
+        tray_ = new QuarnelTray(*state_, window_, systemTray, window_);
     }
     void closeWindow() {
-        if (window_ && !window_->desktop()->isClosing()) delete window_;
+        // A closing window deletes itself once its close has ended; the
+        // state it shows goes after it.
+        if (window_ && window_->desktop()->isClosing()) QTest::qWaitFor([this] { return !window_; }, 15000);
+        delete window_;
         window_ = nullptr;
+        state_.reset();
         exitCodes_.clear();
     }
     // Starts a privacy route through the tray's entry and waits until it is up.
@@ -321,8 +327,8 @@ private Q_SLOTS:
         QCOMPARE(tray_->iconState(), TrayIconState::disconnected);
 
         // The stored switches go with the start, as from the button.
-        VeiledAccessProvider::instance().setAutoRetry(true);
-        VeiledAccessProvider::instance().setKillSwitch(true);
+        state_->access().setAutoRetry(true);
+        state_->access().setKillSwitch(true);
         const qsizetype from = sim_->lineCount();
         tray_->connectAction()->trigger();
         QTRY_COMPARE(tray_->iconState(), TrayIconState::connecting);
@@ -365,8 +371,8 @@ private Q_SLOTS:
         QVERIFY(openWindow(false));
         QuarnelNodeConstraint same;
         same.ip = QStringLiteral("203.0.113.7");
-        VeiledAccessProvider::instance().setNodeConstraint(NodeRole::pu1, same);
-        VeiledAccessProvider::instance().setNodeConstraint(NodeRole::pu2, same);
+        state_->access().setNodeConstraint(NodeRole::pu1, same);
+        state_->access().setNodeConstraint(NodeRole::pu2, same);
         AlertBar* bar = DialogHost::of(window_->mainApp())->alertBar();
         const qsizetype from = sim_->lineCount();
         tray_->connectAction()->trigger();
@@ -374,7 +380,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(sim_->count(QStringLiteral("REQ do_set_connection_settings"), from), 0);
         QCOMPARE(sim_->count(QStringLiteral("REQ do_route_start"), from), 0);
-        VeiledAccessProvider::instance().setNodeConstraint(NodeRole::pu2, {});
+        state_->access().setNodeConstraint(NodeRole::pu2, {});
     }
 
     void showBringsTheHiddenWindowBack() {
@@ -496,7 +502,7 @@ private Q_SLOTS:
         QVERIFY(openWindow(true));
         for (const bool trayAvailable : {false, true}) {
             SettingsContent::setTrayAvailable(trayAvailable);
-            showSettingsDialog(window_->mainApp());
+            showSettingsDialog(*state_, window_->mainApp());
             auto* content = topmostDialog(window_->mainApp())->findChild<SettingsContent*>();
             QVERIFY(content);
             QTRY_VERIFY(content->isLoaded());
@@ -534,7 +540,7 @@ private Q_SLOTS:
         }
         // Shown again from the store.
         QuarnelPreferences::setStartMinimised(false);
-        showSettingsDialog(window_->mainApp());
+        showSettingsDialog(*state_, window_->mainApp());
         auto* content = topmostDialog(window_->mainApp())->findChild<SettingsContent*>();
         QVERIFY(content->keepRunningInTrayBox()->isChecked());
         QVERIFY(!content->startMinimisedBox()->isChecked());

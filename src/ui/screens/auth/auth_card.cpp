@@ -1,5 +1,7 @@
 #include "ui/screens/auth/auth_card.h"
 
+#include "state/app_state.h"
+
 #include "errors/quarnel_api_error.h"
 #include "i18n/locale_settings.h"
 #include "runtime/logger.h"
@@ -58,12 +60,12 @@ QVBoxLayout* formColumn(QWidget* form) {
 
 }  // namespace
 
-AuthCard::AuthCard(QWidget* parent)
+AuthCard::AuthCard(AppState& state, QWidget* parent)
     : QNCard(nullptr, parent),
       email_(new QNTextController(this)),
       password_(new QNTextController(this)),
       code_(new QNTextController(this)),
-      ssoEmail_(new QNTextController(this)) {
+      ssoEmail_(new QNTextController(this)), state_(state) {
     setObjectName(QStringLiteral("authCard"));
     setMaximumWidth(kWidth);
     setPadding(28);
@@ -142,7 +144,7 @@ QWidget* AuthCard::buildPasswordForm() {
 
     auto* links = new QHBoxLayout;
     links->setSpacing(24);
-    signUp_ = new QNButton(QString(), QNButtonType::link, [] { detach(AuthProvider::instance().signUp(), "sign up"); },
+    signUp_ = new QNButton(QString(), QNButtonType::link, [this] { detach(state_.auth().signUp(), "sign up"); },
                            form);
     signUp_->setObjectName(QStringLiteral("signUpLink"));
     signUp_->setTextAlignment(Qt::AlignRight);
@@ -337,7 +339,7 @@ void AuthCard::submit(QCoro::Task<void> (AuthCard::*handler)()) {
 }
 
 AuthCard::~AuthCard() {
-    if (ssoRunning_) AuthProvider::instance().cancelSingleSignOn();
+    if (ssoRunning_) state_.auth().cancelSingleSignOn();
 }
 
 void AuthCard::leaveSso() {
@@ -346,7 +348,7 @@ void AuthCard::leaveSso() {
     ssoRunning_ = false;
     ssoWaiting_ = false;
     error_.reset();
-    AuthProvider::instance().cancelSingleSignOn();
+    state_.auth().cancelSingleSignOn();
     refresh();
 }
 
@@ -369,7 +371,7 @@ QCoro::Task<void> AuthCard::_handleLogin() {
     loading_ = true;
     error_.reset();
     refresh();
-    const SignInOutcome outcome = co_await AuthProvider::instance().signIn(email_->text().trimmed(), password_->text());
+    const SignInOutcome outcome = co_await state_.auth().signIn(email_->text().trimmed(), password_->text());
     if (!self) co_return;
     switch (outcome.kind) {
     case SignInOutcome::Kind::signedIn: signedIn(); break;
@@ -404,7 +406,7 @@ QCoro::Task<void> AuthCard::_handleSSOLogin() {
         self->ssoWaiting_ = true;
         self->refresh();
     };
-    const SignInOutcome outcome = co_await AuthProvider::instance().signInWithSSO(email, browserOpened);
+    const SignInOutcome outcome = co_await state_.auth().signInWithSSO(email, browserOpened);
     // A cancelled or replaced attempt has nothing more to say: a newer run
     // (or the user leaving the form) owns the flags now.
     if (!self || outcome.kind == SignInOutcome::Kind::cancelled) co_return;
@@ -441,7 +443,7 @@ QCoro::Task<void> AuthCard::_handleResponseMFA() {
     loading_ = true;
     error_.reset();
     refresh();
-    const SignInOutcome outcome = co_await AuthProvider::instance().answerSecondFactor(code_->text().trimmed());
+    const SignInOutcome outcome = co_await state_.auth().answerSecondFactor(code_->text().trimmed());
     if (!self) co_return;
     if (outcome.kind == SignInOutcome::Kind::signedIn) {
         signedIn();

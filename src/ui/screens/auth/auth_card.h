@@ -11,6 +11,8 @@ class QLabel;
 
 namespace quarnel {
 
+class AppState;
+
 class QNButton;
 class QNErrorText;
 class QNInput;
@@ -28,7 +30,7 @@ public:
     // At most this wide; narrower when the window is.
     static constexpr int kWidth = 445;
 
-    explicit AuthCard(QWidget* parent = nullptr);
+    explicit AuthCard(AppState& state, QWidget* parent = nullptr);
     // A single sign-on of this card ends with it.
     ~AuthCard() override;
 
@@ -108,6 +110,7 @@ private:
     QNButton* ssoLink_;
     QLabel* mfaText_;
     QNButton* mfaOk_;
+    AppState& state_;
 };
 
 }  // namespace quarnel

@@ -1,5 +1,7 @@
 #include "ui/screens/auth/auth_screen.h"
 
+#include "state/app_state.h"
+
 #include "i18n/locale_settings.h"
 #include "state/auth_provider.h"
 #include "ui/components/qn_loading_icon.h"
@@ -12,18 +14,18 @@
 
 namespace quarnel {
 
-AuthScreen::AuthScreen(QWidget* parent) : QWidget(parent) {
+AuthScreen::AuthScreen(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("authScreen"));
-    layout_ = new LandingPageLayout(nullptr, this);
+    layout_ = new LandingPageLayout(state_, nullptr, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(layout_);
-    bindState(this, [this] { follow(); }, &AuthProvider::instance());
+    bindState(this, [this] { follow(); }, &state_.auth());
 }
 
 void AuthScreen::follow() {
     Shown wanted = Shown::card;
-    switch (AuthProvider::instance().status) {
+    switch (state_.auth().status) {
     case AuthStatus::notReady: wanted = Shown::spinner; break;
     case AuthStatus::mustUpgrade: wanted = Shown::upgrade; break;
     default: break;
@@ -41,9 +43,9 @@ void AuthScreen::follow() {
         layout_->setContent(spinner);
         break;
     }
-    case Shown::upgrade: layout_->setContent(new NeedToUpgradeCard); break;
+    case Shown::upgrade: layout_->setContent(new NeedToUpgradeCard(state_)); break;
     default:
-        card_ = new AuthCard;
+        card_ = new AuthCard(state_);
         layout_->setContent(card_);
         break;
     }

@@ -7,6 +7,8 @@
 
 namespace quarnel {
 
+class AppState;
+
 class AuthCard;
 class LandingPageLayout;
 
@@ -15,7 +17,7 @@ class LandingPageLayout;
 class AuthScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit AuthScreen(QWidget* parent = nullptr);
+    explicit AuthScreen(AppState& state, QWidget* parent = nullptr);
 
     AuthCard* authCard() const { return card_; }
     LandingPageLayout* landing() const { return layout_; }
@@ -28,6 +30,7 @@ private:
     LandingPageLayout* layout_;
     QPointer<AuthCard> card_;
     Shown shown_ = Shown::none;
+    AppState& state_;
 };
 
 }  // namespace quarnel

@@ -1,5 +1,7 @@
 #include "ui/screens/auth/landing_page_layout.h"
 
+#include "state/app_state.h"
+
 #include "i18n/locale_settings.h"
 #include "state/auth_provider.h"
 #include "ui/components/asset_image.h"
@@ -179,7 +181,7 @@ protected:
 
 }  // namespace
 
-LandingPageLayout::LandingPageLayout(QWidget* content, QWidget* parent) : QWidget(parent) {
+LandingPageLayout::LandingPageLayout(AppState& state, QWidget* content, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("landingPageLayout"));
     column_ = new QWidget;
     column_->setObjectName(QStringLiteral("landingColumn"));
@@ -216,11 +218,11 @@ LandingPageLayout::LandingPageLayout(QWidget* content, QWidget* parent) : QWidge
     setContent(content);
     const auto updateFooter = [this] { frame_->setFooterText(footerText()); };
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, updateFooter);
-    bindState(this, updateFooter, &AuthProvider::instance());
+    bindState(this, updateFooter, &state_.auth());
 }
 
-QString LandingPageLayout::footerText() {
-    const auto& version = AuthProvider::instance().currentVersion;
+QString LandingPageLayout::footerText() const {
+    const auto& version = state_.auth().currentVersion;
     return t().common.version_version(version ? version->version : QStringLiteral("..."));
 }
 

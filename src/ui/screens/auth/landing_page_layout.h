@@ -6,6 +6,8 @@ class QScrollArea;
 
 namespace quarnel {
 
+class AppState;
+
 class LayoutCentered;
 
 // The frame of the start-up and sign-in screens: the background picture, the
@@ -18,7 +20,7 @@ class LandingPageLayout : public QWidget {
 public:
     static constexpr int kContentWidth = 445;
 
-    explicit LandingPageLayout(QWidget* content, QWidget* parent = nullptr);
+    explicit LandingPageLayout(AppState& state, QWidget* content, QWidget* parent = nullptr);
 
     // Replaces (and deletes) the content.
     void setContent(QWidget* content);
@@ -27,7 +29,7 @@ public:
     QScrollArea* scrollArea() const { return scroll_; }
 
     // "Version {version}", or "..." in place of an unknown version.
-    static QString footerText();
+    QString footerText() const;
 
 private:
     LayoutCentered* frame_;
@@ -35,6 +37,7 @@ private:
     QWidget* column_;
     QWidget* slot_ = nullptr;  // holds the content, centred
     QWidget* content_ = nullptr;
+    AppState& state_;
 };
 
 }  // namespace quarnel

@@ -1,5 +1,7 @@
 #include "ui/screens/auth/loading_screen.h"
 
+#include "state/app_state.h"
+
 #include "i18n/locale_settings.h"
 #include "state/global_provider.h"
 #include "ui/components/qn_card.h"
@@ -16,9 +18,9 @@
 
 namespace quarnel {
 
-LoadingScreen::LoadingScreen(QWidget* parent) : QWidget(parent) {
+LoadingScreen::LoadingScreen(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("loadingScreen"));
-    layout_ = new LandingPageLayout(nullptr, this);
+    layout_ = new LandingPageLayout(state_, nullptr, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(layout_);
@@ -59,7 +61,7 @@ LoadingScreen::LoadingScreen(QWidget* parent) : QWidget(parent) {
     layout_->setContent(content);
 
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &LoadingScreen::refresh);
-    bindState(this, [this] { refresh(); }, &GlobalProvider::instance());
+    bindState(this, [this] { refresh(); }, &state_.global());
 }
 
 QString LoadingScreen::errorText() const { return errorCard_->isVisibleTo(this) ? error_->text() : QString(); }
@@ -67,7 +69,7 @@ QString LoadingScreen::errorText() const { return errorCard_->isVisibleTo(this) 
 QString LoadingScreen::waitText() const { return restarting_->isVisibleTo(this) ? restarting_->text() : QString(); }
 
 void LoadingScreen::refresh() {
-    const GlobalProvider& global = GlobalProvider::instance();
+    const GlobalProvider& global = state_.global();
     const auto& error = global.preBootError;
     const bool restarting = !error && global.isServiceRestarting();
     spinner_->setAccessibleName(restarting ? t().status.restarting_the_service : t().common.loading);

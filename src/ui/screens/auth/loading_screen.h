@@ -4,6 +4,8 @@
 
 namespace quarnel {
 
+class AppState;
+
 class LandingPageLayout;
 class QNCard;
 class QNLoadingIcon;
@@ -15,7 +17,7 @@ class QNMessageLabel;
 class LoadingScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit LoadingScreen(QWidget* parent = nullptr);
+    explicit LoadingScreen(AppState& state, QWidget* parent = nullptr);
 
     static constexpr int kCardWidth = 445;
 
@@ -33,6 +35,7 @@ private:
     QNMessageLabel* restarting_;
     QNCard* errorCard_;
     QNMessageLabel* error_;
+    AppState& state_;
 };
 
 }  // namespace quarnel

@@ -1,5 +1,7 @@
 #include "ui/screens/auth/need_to_upgrade_card.h"
 
+#include "state/app_state.h"
+
 #include "i18n/locale_settings.h"
 #include "state/auth_provider.h"
 #include "ui/components/qn_button.h"
@@ -15,7 +17,7 @@
 
 namespace quarnel {
 
-NeedToUpgradeCard::NeedToUpgradeCard(QWidget* parent) : QNCard(nullptr, parent) {
+NeedToUpgradeCard::NeedToUpgradeCard(AppState& state, QWidget* parent) : QNCard(nullptr, parent), state_(state) {
     setObjectName(QStringLiteral("needToUpgradeCard"));
     // Narrower when the window is; the sentence then takes more lines.
     setMaximumWidth(445);
@@ -53,11 +55,11 @@ NeedToUpgradeCard::NeedToUpgradeCard(QWidget* parent) : QNCard(nullptr, parent) 
     setContent(body);
 
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &NeedToUpgradeCard::refresh);
-    bindState(this, [this] { refresh(); }, &AuthProvider::instance());
+    bindState(this, [this] { refresh(); }, &state_.auth());
 }
 
-QString NeedToUpgradeCard::upgradeText() {
-    const AuthProvider& auth = AuthProvider::instance();
+QString NeedToUpgradeCard::upgradeText() const {
+    const AuthProvider& auth = state_.auth();
     const QString unknown = QStringLiteral("unknown");
     return t().landing_page.you_are_using_quarnel_orlix_version_currentversion_but(
         auth.currentVersion ? auth.currentVersion->version : unknown,

@@ -6,6 +6,8 @@ class QLabel;
 
 namespace quarnel {
 
+class AppState;
+
 class QNButton;
 class QNMessageLabel;
 
@@ -13,10 +15,10 @@ class QNMessageLabel;
 class NeedToUpgradeCard : public QNCard {
     Q_OBJECT
 public:
-    explicit NeedToUpgradeCard(QWidget* parent = nullptr);
+    explicit NeedToUpgradeCard(AppState& state, QWidget* parent = nullptr);
 
     // The sentence with both versions ("unknown" for a missing one).
-    static QString upgradeText();
+    QString upgradeText() const;
 
 private:
     void refresh();
@@ -24,6 +26,7 @@ private:
     QLabel* heading_;
     QNMessageLabel* text_;
     QNButton* download_;
+    AppState& state_;
 };
 
 }  // namespace quarnel

@@ -1,5 +1,7 @@
 #include "ui/screens/logs_dialog/logs_dialog.h"
 
+#include "state/app_state.h"
+
 #include "protocol/rpc_procedures.h"
 #include "config/config.h"
 #include "i18n/locale_settings.h"
@@ -56,8 +58,8 @@ QNButton* linkButton(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-LogsDialogContent::LogsDialogContent(QWidget* parent)
-    : QWidget(parent), logContent_(t().common.loading), scroll_(new QNScrollArea(this)) {
+LogsDialogContent::LogsDialogContent(AppState& state, QWidget* parent)
+    : QWidget(parent), logContent_(t().common.loading), scroll_(new QNScrollArea(this)), state_(state) {
     setObjectName(QStringLiteral("logsDialogContent"));
     auto* outer = new QVBoxLayout(this);
     // The frame's title is padded 16; the body lines up with it.
@@ -99,14 +101,14 @@ LogsDialogContent::LogsDialogContent(QWidget* parent)
 }
 
 QString LogsDialogContent::mailLink() const {
-    const auto& version = AuthProvider::instance().currentVersion;
+    const auto& version = state_.auth().currentVersion;
     return bugReportMailLink(QString::fromStdString(Config::supportEmail()), logPlatform_,
                              version ? version->version : QString());
 }
 
 void LogsDialogContent::load() {
-    auto task = [](QPointer<LogsDialogContent> self) -> QCoro::Task<void> {
-        std::optional<ServiceLog> log = co_await GlobalProvider::instance().fetchServiceLog();
+    auto task = [](GlobalProvider& global, QPointer<LogsDialogContent> self) -> QCoro::Task<void> {
+        std::optional<ServiceLog> log = co_await global.fetchServiceLog();
         // Unread, the placeholder stays and the dialog stays usable.
         if (!self || !log) co_return;
         self->logContent_ = std::move(log->content);
@@ -115,7 +117,7 @@ void LogsDialogContent::load() {
         QTimer::singleShot(50, self.data(), [self] {
             if (self) self->scrollToEnd();
         });
-    }(QPointer<LogsDialogContent>(this));
+    }(state_.global(), QPointer<LogsDialogContent>(this));
     detach(std::move(task), "read the service log");
 }
 
@@ -129,11 +131,11 @@ void LogsDialogContent::scrollToEnd() {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void showLogsDialog(QWidget* context) {
+void showLogsDialog(AppState& state, QWidget* context) {
     auto* modal = new QNModal(t().app.application_logs);
     modal->setObjectName(QStringLiteral("logsDialog"));
     // Sized by its texts, up to a box of 500 x 500.
-    modal->setContent(new LogsDialogContent, QNModal::Scrolling::byContent);
+    modal->setContent(new LogsDialogContent(state), QNModal::Scrolling::byContent);
     modal->setPreferredWidth(420);
     modal->setMaximumSize(500, 500);
     showDialog(context, modal);

@@ -7,10 +7,12 @@ class QScrollArea;
 
 namespace quarnel {
 
+class AppState;
+
 class QNButton;
 
 // Opens the service log / bug-report dialog over the window holding `context`.
-void showLogsDialog(QWidget* context);
+void showLogsDialog(AppState& state, QWidget* context);
 
 // The dialog's body: copies the service's log to the clipboard and opens a
 // prepared bug-report mail. The log itself is held, not displayed, so a large
@@ -18,7 +20,7 @@ void showLogsDialog(QWidget* context);
 class LogsDialogContent : public QWidget {
     Q_OBJECT
 public:
-    explicit LogsDialogContent(QWidget* parent = nullptr);
+    explicit LogsDialogContent(AppState& state, QWidget* parent = nullptr);
 
     const QString& logContent() const { return logContent_; }
     const QString& logPlatform() const { return logPlatform_; }
@@ -42,6 +44,7 @@ private:
     QScrollArea* scroll_;
     QNButton* copy_;
     QNButton* mail_;
+    AppState& state_;
 };
 
 }  // namespace quarnel

@@ -1,5 +1,7 @@
 #include "ui/screens/veiled_access/request_check_box.h"
 
+#include "state/app_state.h"
+
 #include "state/veiled_access_provider.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_text_style.h"
@@ -10,8 +12,9 @@
 
 namespace quarnel {
 
-RequestCheckBox::RequestCheckBox(std::function<bool()> value, std::function<void(bool)> onRequest, QWidget* parent)
-    : QNCheckBox(QString(), parent), value_(std::move(value)), onRequest_(std::move(onRequest)) {
+RequestCheckBox::RequestCheckBox(AppState& state, std::function<bool()> value, std::function<void(bool)> onRequest,
+                                 QWidget* parent)
+    : QNCheckBox(QString(), parent), value_(std::move(value)), onRequest_(std::move(onRequest)), state_(state) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     bindState(
@@ -21,7 +24,7 @@ RequestCheckBox::RequestCheckBox(std::function<bool()> value, std::function<void
             setChecked(value_());
             showingValue_ = false;
         },
-        &VeiledAccessProvider::instance());
+        &state_.access());
 }
 
 void RequestCheckBox::request(bool wanted) {

@@ -8,6 +8,8 @@
 
 namespace quarnel {
 
+class AppState;
+
 // A checkbox that shows a value owned by the privacy state: it follows the
 // state's changes, and a click asks for the opposite value instead of
 // toggling, so a refused change leaves it as it was. However it is toggled
@@ -17,7 +19,7 @@ namespace quarnel {
 class RequestCheckBox : public QNCheckBox {
     Q_OBJECT
 public:
-    RequestCheckBox(std::function<bool()> value, std::function<void(bool)> onRequest, QWidget* parent = nullptr);
+    RequestCheckBox(AppState& state, std::function<bool()> value, std::function<void(bool)> onRequest, QWidget* parent = nullptr);
 
 protected:
     void nextCheckState() override;
@@ -29,6 +31,7 @@ private:
     std::function<bool()> value_;
     std::function<void(bool)> onRequest_;
     bool showingValue_ = false;
+    AppState& state_;
 };
 
 // The wrapping text after a checkbox; clicking it clicks the box.

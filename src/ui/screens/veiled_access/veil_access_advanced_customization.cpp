@@ -1,5 +1,7 @@
 #include "ui/screens/veiled_access/veil_access_advanced_customization.h"
 
+#include "state/app_state.h"
+
 #include "i18n/locale_settings.h"
 #include "ui/components/qn_button.h"
 #include "state/global_provider.h"
@@ -46,8 +48,8 @@ QString roleKey(NodeRole role) {
 
 }  // namespace
 
-VeilAccessAdvancedCustomization::VeilAccessAdvancedCustomization(QWidget* parent)
-    : QWidget(parent), parking_(this) {
+VeilAccessAdvancedCustomization::VeilAccessAdvancedCustomization(AppState& state, QWidget* parent)
+    : QWidget(parent), parking_(this), state_(state) {
     setObjectName(QStringLiteral("nodeCustomization"));
     for (NodeRole role : kNodeRoles) titles_.insert(role, nodeSelectTitle(role));
 
@@ -60,7 +62,7 @@ VeilAccessAdvancedCustomization::VeilAccessAdvancedCustomization(QWidget* parent
         auto* button = new QNButton(QString(), QNButtonType::select, this);
         button->setObjectName(QStringLiteral("nodeButton_") + roleKey(role));
         button->setFillWidth(true);
-        button->setAction([this, role] { selectConstraint(VeiledAccessProvider::instance(), role); });
+        button->setAction([this, role] { selectConstraint(state_.access(), role); });
         buttons_.insert(role, button);
         column->addWidget(button);
     };
@@ -81,16 +83,16 @@ VeilAccessAdvancedCustomization::VeilAccessAdvancedCustomization(QWidget* parent
     hideButton_ = new QNButton(tr.hide_node_customizations, QNButtonType::link, this);
     hideButton_->setObjectName(QStringLiteral("hideCustomization"));
     hideButton_->setTextAlignment(Qt::AlignLeft);
-    hideButton_->setAction([] { VeiledAccessProvider::instance().toggleCustomNodes(); });
+    hideButton_->setAction([this] { state_.access().toggleCustomNodes(); });
     column->addWidget(hideButton_, 0, Qt::AlignLeft);
 
     // Route events and choices change labels and enabled states in place, so
     // focus, a press in progress and the scroll position stay.
-    bindState(this, [this] { refresh(); }, &VeiledAccessProvider::instance(), &GlobalProvider::instance());
+    bindState(this, [this] { refresh(); }, &state_.access(), &state_.global());
 }
 
 void VeilAccessAdvancedCustomization::refresh() {
-    auto& provider = VeiledAccessProvider::instance();
+    auto& provider = state_.access();
     const bool locked = isRouteLocked(provider.status());
     for (NodeRole role : kNodeRoles) {
         QNButton* button = buttons_.value(role);

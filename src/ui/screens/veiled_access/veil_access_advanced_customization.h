@@ -8,6 +8,8 @@
 
 namespace quarnel {
 
+class AppState;
+
 class QNButton;
 class WidgetViewContext;
 
@@ -18,7 +20,7 @@ class WidgetViewContext;
 class VeilAccessAdvancedCustomization : public QWidget {
     Q_OBJECT
 public:
-    explicit VeilAccessAdvancedCustomization(QWidget* parent = nullptr);
+    explicit VeilAccessAdvancedCustomization(AppState& state, QWidget* parent = nullptr);
     ~VeilAccessAdvancedCustomization() override;
 
     // The selection button of a role.
@@ -49,6 +51,7 @@ private:
     QMap<NodeRole, QString> titles_;
     QMap<NodeRole, QNButton*> buttons_;
     QNButton* hideButton_ = nullptr;
+    AppState& state_;
 };
 
 }  // namespace quarnel

@@ -1,5 +1,7 @@
 #include "ui/screens/veiled_access/veil_access_left.h"
 
+#include "state/app_state.h"
+
 #include "i18n/locale_settings.h"
 #include "state/detach.h"
 #include "state/global_provider.h"
@@ -29,8 +31,8 @@ namespace quarnel {
 
 namespace {
 
-QCoro::Task<void> connectOrDisconnectWith(std::shared_ptr<WidgetViewContext> context) {
-    const RouteOutcome outcome = co_await VeiledAccessProvider::instance().connectOrDisconnect();
+QCoro::Task<void> connectOrDisconnectWith(VeiledAccessProvider& access, std::shared_ptr<WidgetViewContext> context) {
+    const RouteOutcome outcome = co_await access.connectOrDisconnect();
     context->show(outcome);
 }
 
@@ -56,12 +58,12 @@ QString VeilAccessLeft::contactText() { return QStringLiteral("Please contact Qu
 
 QString VeilAccessLeft::unknownErrorText() { return QStringLiteral("Application encountered an unknown error."); }
 
-VeilAccessLeft::VeilAccessLeft(std::shared_ptr<WidgetViewContext> context, QWidget* parent)
-    : QWidget(parent), context_(std::move(context)) {
+VeilAccessLeft::VeilAccessLeft(AppState& state, std::shared_ptr<WidgetViewContext> context, QWidget* parent)
+    : QWidget(parent), context_(std::move(context)), state_(state) {
     setObjectName(QStringLiteral("veilAccessLeft"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    bindState(this, [this] { follow(); }, &VeiledAccessProvider::instance());
+    bindState(this, [this] { follow(); }, &state_.access());
 }
 
 void VeilAccessLeft::setError(const QString& error) {
@@ -76,7 +78,7 @@ void VeilAccessLeft::clearError() {
 
 VeilAccessLeft::Shape VeilAccessLeft::wantedShape() const {
     if (error_) return Shape::error;
-    return VeiledAccessProvider::instance().isReady ? Shape::controls : Shape::loading;
+    return state_.access().isReady ? Shape::controls : Shape::loading;
 }
 
 void VeilAccessLeft::follow() {
@@ -210,12 +212,15 @@ QWidget* VeilAccessLeft::buildControls() {
     connectButton_->setObjectName(QStringLiteral("connectButton"));
     connectButton_->setFillWidth(true);
     std::shared_ptr<WidgetViewContext> context = context_;
-    connectButton_->setAction([context] { detach(connectOrDisconnectWith(context), "connectOrDisconnect"); });
+    connectButton_->setAction([this, context] {
+        detach(connectOrDisconnectWith(state_.access(), context), "connectOrDisconnect");
+    });
     column->addWidget(connectButton_);
     column->addSpacing(16);
 
-    auto& provider = VeiledAccessProvider::instance();
+    auto& provider = state_.access();
     auto* autoRetry = new RequestCheckBox(
+        state_,
         [&provider] { return provider.autoReconnect; },
         [context, &provider](bool value) {
             if (isRouteLocked(provider.status())) {
@@ -231,6 +236,7 @@ QWidget* VeilAccessLeft::buildControls() {
     column->addSpacing(8);
 
     auto* killSwitch = new RequestCheckBox(
+        state_,
         [&provider] { return provider.killSwitch; },
         [context, &provider](bool value) {
             if (isRouteLocked(provider.status())) {
@@ -252,9 +258,9 @@ QWidget* VeilAccessLeft::buildControls() {
     customize_->setObjectName(QStringLiteral("customizeNodes"));
     customize_->setTextAlignment(Qt::AlignLeft);
     customize_->setButtonHeight(30);
-    customize_->setAction([] { VeiledAccessProvider::instance().toggleCustomNodes(); });
+    customize_->setAction([this] { state_.access().toggleCustomNodes(); });
     column->addWidget(customize_, 0, Qt::AlignLeft);
-    customization_ = new VeilAccessAdvancedCustomization(controls);
+    customization_ = new VeilAccessAdvancedCustomization(state_, controls);
     customization_->setVisible(false);
     column->addWidget(customization_);
     column->addStretch(1);
@@ -270,12 +276,12 @@ QWidget* VeilAccessLeft::buildControls() {
         [self = QPointer<VeilAccessLeft>(this), controls] {
             if (self && self->scroll_ && self->scroll_->widget() == controls) self->refreshControls();
         },
-        &provider, &GlobalProvider::instance());
+        &provider, &state_.global());
     return scroll;
 }
 
 void VeilAccessLeft::refreshControls() {
-    auto& provider = VeiledAccessProvider::instance();
+    auto& provider = state_.access();
     const UserRouteStatus status = provider.status();
     const bool locked = isRouteLocked(status);
     const RouteStatusView view = routeStatusView(status);
@@ -325,7 +331,7 @@ void VeilAccessLeft::showCustomization(bool shown) {
 }
 
 void VeilAccessLeft::selectTargetCountry() {
-    auto& provider = VeiledAccessProvider::instance();
+    auto& provider = state_.access();
     // In reading order for the user's language; the shown country stays chosen.
     const QStringList pool = provider.getCountryPool(NodeRole::far);
     QStringList countries;
@@ -334,10 +340,9 @@ void VeilAccessLeft::selectTargetCountry() {
     // Dialogs hang on the window: a language change may replace this panel.
     showSelectDialog(
         window(),
-        [countries](int index) {
-            if (index < 0 || index >= countries.size()) return;
-            VeiledAccessProvider::instance().setNodeConstraint(NodeRole::far,
-                                                               QuarnelNodeConstraint{countries.at(index), std::nullopt});
+        [countries, access = QPointer<VeiledAccessProvider>(&provider)](int index) {
+            if (!access || index < 0 || index >= countries.size()) return;
+            access->setNodeConstraint(NodeRole::far, QuarnelNodeConstraint{countries.at(index), std::nullopt});
         },
         countries, title, int(countries.indexOf(displayedCountry_)));
 }

@@ -15,6 +15,8 @@ class QLabel;
 
 namespace quarnel {
 
+class AppState;
+
 class QNButton;
 class QNElidedLabel;
 class QNStatusIndicator;
@@ -31,7 +33,7 @@ class VeilAccessLeft : public QWidget {
     Q_OBJECT
 public:
     // `context` is the page's view context, kept alive by in-flight operations.
-    explicit VeilAccessLeft(std::shared_ptr<WidgetViewContext> context, QWidget* parent = nullptr);
+    explicit VeilAccessLeft(AppState& state, std::shared_ptr<WidgetViewContext> context, QWidget* parent = nullptr);
 
     // The page's load error; while set, the panel shows it (with Retry)
     // instead of anything else.
@@ -87,6 +89,7 @@ private:
     QString displayedCountry_;
     // The route status last shown, to tell a screen reader when it changes.
     std::optional<UserRouteStatus> shownStatus_;
+    AppState& state_;
 };
 
 }  // namespace quarnel

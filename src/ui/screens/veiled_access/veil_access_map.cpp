@@ -1,5 +1,7 @@
 #include "ui/screens/veiled_access/veil_access_map.h"
 
+#include "state/app_state.h"
+
 #include "i18n/locale_settings.h"
 #include "runtime/logger.h"
 #include "state/global_provider.h"
@@ -23,18 +25,18 @@ namespace {
 // Between the card and its marker, and between the card and the map's edges.
 constexpr int kCardGap = 8;
 
-MapCardTexts cardTexts(const QVariantList& identifiers) {
-    const auto& provider = VeiledAccessProvider::instance();
+MapCardTexts cardTexts(const AppState& state, const QVariantList& identifiers) {
+    const auto& provider = state.access();
     return mapCardTexts(nodesWithIds(provider.nodes, identifiers), provider.routeConstraint,
-                        GlobalProvider::instance().getPrivacyRoute());
+                        state.global().getPrivacyRoute());
 }
 
 }  // namespace
 
-VeilAccessMap::VeilAccessMap(QWidget* parent)
+VeilAccessMap::VeilAccessMap(AppState& state, QWidget* parent)
     : QWidget(parent),
       map_(new QNMap(
-          mapNodes(VeiledAccessProvider::instance()),
+          mapNodes(state.access()),
           [](const QVariant& identifier) { logger().d(QStringLiteral("Map point: ") + identifier.toString()); },
           [](const QVariantList& identifiers) {
               QStringList ids;
@@ -42,7 +44,8 @@ VeilAccessMap::VeilAccessMap(QWidget* parent)
               logger().d(QStringLiteral("Map group: [") + ids.join(QStringLiteral(", ")) + u']');
           },
           this)),
-      card_(new MapNodeCard(this)) {
+      card_(new MapNodeCard(this)),
+      state_(state) {
     setObjectName(QStringLiteral("veilAccessMap"));
     map_->setObjectName(QStringLiteral("nodeMap"));
     auto* layout = new QVBoxLayout(this);
@@ -50,8 +53,8 @@ VeilAccessMap::VeilAccessMap(QWidget* parent)
     layout->addWidget(map_);
     card_->hide();
 
-    map_->setMarkerDescriber([](const QVariantList& ids) {
-        const MapCardTexts texts = cardTexts(ids);
+    map_->setMarkerDescriber([this](const QVariantList& ids) {
+        const MapCardTexts texts = cardTexts(state_, ids);
         QStringList parts{texts.heading};
         for (const MapCardLine& line : texts.lines) parts << line.text;
         return parts.join(QStringLiteral(", "));
@@ -67,7 +70,7 @@ VeilAccessMap::VeilAccessMap(QWidget* parent)
     map_->installEventFilter(this);
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &VeilAccessMap::refresh);
     // Roles change with route events; the view keeps its pan and zoom.
-    bindState(this, [this] { refresh(); }, &VeiledAccessProvider::instance(), &GlobalProvider::instance());
+    bindState(this, [this] { refresh(); }, &state_.access(), &state_.global());
 }
 
 VeilAccessMap::~VeilAccessMap() { watchClicks(false); }
@@ -93,11 +96,11 @@ void VeilAccessMap::refresh() {
     const auto& tr = t().veiled_access.node_map;
     map_->setMapName(tr.map_of_the_nodes);
     map_->setAccessibleDescription(tr.keyboard_help);
-    map_->setNodes(mapNodes(VeiledAccessProvider::instance()));
+    map_->setNodes(mapNodes(state_.access()));
     if (card_->isHidden()) return;
     // An open card follows roles, status and language; nodes that are gone leave it.
     const QVariantList ids = card_->identifiers();
-    const MapCardTexts texts = cardTexts(ids);
+    const MapCardTexts texts = cardTexts(state_, ids);
     const MapPointDisplay* marker = map_->markerLayer()->markerOf(ids.constFirst());
     if (texts.lines.isEmpty() || !marker || marker->identifiers() != ids) return closeCard();
     card_->setContent(ids, texts);
@@ -107,7 +110,7 @@ void VeilAccessMap::refresh() {
 }
 
 void VeilAccessMap::showCard(const QVariantList& identifiers, const QRectF& marker, bool byKeyboard) {
-    const MapCardTexts texts = cardTexts(identifiers);
+    const MapCardTexts texts = cardTexts(state_, identifiers);
     if (texts.lines.isEmpty()) return;
     cardMarker_ = marker;
     card_->setContent(identifiers, texts);

@@ -8,6 +8,8 @@
 
 namespace quarnel {
 
+class AppState;
+
 class MapNodeCard;
 class QNMap;
 class VeiledAccessProvider;
@@ -19,7 +21,7 @@ class VeiledAccessProvider;
 class VeilAccessMap : public QWidget {
     Q_OBJECT
 public:
-    explicit VeilAccessMap(QWidget* parent = nullptr);
+    explicit VeilAccessMap(AppState& state, QWidget* parent = nullptr);
     ~VeilAccessMap() override;
 
     QNMap* map() const { return map_; }
@@ -50,6 +52,7 @@ private:
     MapNodeCard* card_;
     QRectF cardMarker_;  // what the marker paints, in the map's pixels
     bool watchingClicks_ = false;
+    AppState& state_;
 };
 
 }  // namespace quarnel

@@ -1,5 +1,7 @@
 #include "ui/screens/veiled_access/veiled_access_page.h"
 
+#include "state/app_state.h"
+
 #include "errors/quarnel_api_exception.h"
 #include "i18n/locale_settings.h"
 #include "runtime/logger.h"
@@ -47,10 +49,11 @@ protected:
     }
 };
 
-QCoro::Task<void> loadInto(QPointer<VeiledAccessPage> page, std::function<void(QString)> onError) {
+QCoro::Task<void> loadInto(VeiledAccessProvider& access, QPointer<VeiledAccessPage> page,
+                           std::function<void(QString)> onError) {
     std::optional<QString> error;
     try {
-        co_await VeiledAccessProvider::instance().fetchData();
+        co_await access.fetchData();
     } catch (const QuarnelAPIException& e) {
         error = e.message();
     } catch (const std::exception& e) {
@@ -65,8 +68,8 @@ QCoro::Task<void> loadInto(QPointer<VeiledAccessPage> page, std::function<void(Q
 
 }  // namespace
 
-VeiledAccessPage::VeiledAccessPage(QWidget* parent)
-    : QWidget(parent), context_(std::make_shared<WidgetViewContext>(this)) {
+VeiledAccessPage::VeiledAccessPage(AppState& state, QWidget* parent)
+    : QWidget(parent), context_(std::make_shared<WidgetViewContext>(this)), state_(state) {
     setObjectName(QStringLiteral("veiledAccessPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -78,7 +81,7 @@ VeiledAccessPage::VeiledAccessPage(QWidget* parent)
     leftArea_ = area;
     auto* areaLayout = new QVBoxLayout(area);
     areaLayout->setContentsMargins(0, 0, 0, 0);
-    left_ = new VeilAccessLeft(context_, area);
+    left_ = new VeilAccessLeft(state_, context_, area);
     areaLayout->addWidget(left_);
 
     mapButton_ = new QNButton(QString(), QNButtonType::secondary, area);
@@ -97,7 +100,7 @@ VeiledAccessPage::VeiledAccessPage(QWidget* parent)
     connect(left_, &VeilAccessLeft::retryRequested, this, &VeiledAccessPage::load);
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &VeiledAccessPage::retranslate);
     arrange();
-    bindState(this, [this] { follow(); }, &VeiledAccessProvider::instance());
+    bindState(this, [this] { follow(); }, &state_.access());
     orderTabs();
     QTimer::singleShot(kDeferral, this, &VeiledAccessPage::load);
 }
@@ -105,7 +108,9 @@ VeiledAccessPage::VeiledAccessPage(QWidget* parent)
 VeiledAccessPage::~VeiledAccessPage() {
     // The next screen may already be loading: clear after the switch.
     QTimer::singleShot(kDeferral, QCoreApplication::instance(),
-                       [] { VeiledAccessProvider::instance().clearReadyState(); });
+                       [access = QPointer<VeiledAccessProvider>(&state_.access())] {
+                           if (access) access->clearReadyState();
+                       });
 }
 
 void VeiledAccessPage::load() {
@@ -115,7 +120,7 @@ void VeiledAccessPage::load() {
         left_->clearError();
     }
     QPointer<VeiledAccessPage> self = this;
-    auto task = loadInto(self, [self](QString error) {
+    auto task = loadInto(state_.access(), self, [self](QString error) {
         if (!self) return;
         self->error_ = error;
         self->left_->setError(error);
@@ -143,7 +148,7 @@ void VeiledAccessPage::arrange() {
     wide_ = wide;
     QWidget* old = columns_;
     if (wide) {
-        map_ = new VeilAccessMap;
+        map_ = new VeilAccessMap(state_);
         // The same panel moves into the left column; nothing in it is rebuilt.
         auto* columns = new Layout2Columns(nullptr, map_, kLeftWidth, this);
         columns->setLeft(leftArea_);
@@ -181,7 +186,7 @@ void VeiledAccessPage::updateMapButton() {
     if (mapButton_->text() != label) mapButton_->setText(label);
     // The same icon in both states: it names the map, not the direction.
     if (mapButton_->trailingIcon() != QNIconGlyph::map) mapButton_->setTrailingIcon(QNIconGlyph::map);
-    const bool shown = VeiledAccessProvider::instance().canToggleMap;
+    const bool shown = state_.access().canToggleMap;
     mapButton_->setVisible(shown);
     // Room below the panel for the floating button, so that it never covers
     // one of the panel's controls.

@@ -12,6 +12,8 @@
 
 namespace quarnel {
 
+class AppState;
+
 class WidgetViewContext;
 
 // The privacy route screen: loads the node data shortly after it is created,
@@ -23,7 +25,7 @@ class VeiledAccessPage : public QWidget {
 public:
     static constexpr int kLeftWidth = 380;
 
-    explicit VeiledAccessPage(QWidget* parent = nullptr);
+    explicit VeiledAccessPage(AppState& state, QWidget* parent = nullptr);
     ~VeiledAccessPage() override;
 
     std::optional<QString> loadError() const { return error_; }
@@ -60,6 +62,7 @@ private:
     QPointer<QWidget> columns_;
     QPointer<VeilAccessMap> map_;
     std::optional<bool> wide_;
+    AppState& state_;
 };
 
 }  // namespace quarnel

@@ -1,5 +1,7 @@
 #include "ui/screens/veiled_service/service_card.h"
 
+#include "state/app_state.h"
+
 #include "i18n/locale_settings.h"
 #include "state/detach.h"
 #include "state/veiled_service_provider.h"
@@ -52,14 +54,15 @@ QNElidedLabel* nameLabel(QWidget* parent, qreal size, QFont::Weight weight) {
 
 // The context lives as long as the operation, which may outlast the card:
 // alerts go to the window's alert bar.
-QCoro::Task<void> connectOrDisconnect(std::shared_ptr<WidgetViewContext> context, QuarnelTenantAccess access) {
-    const RouteOutcome outcome = co_await VeiledServiceProvider::instance().connectOrDisconnect(std::move(access));
+QCoro::Task<void> connectOrDisconnect(VeiledServiceProvider& services, std::shared_ptr<WidgetViewContext> context,
+                                      QuarnelTenantAccess access) {
+    const RouteOutcome outcome = co_await services.connectOrDisconnect(std::move(access));
     context->show(outcome);
 }
 
 }  // namespace
 
-ServiceCard::ServiceCard(QWidget* parent) : QWidget(parent) {
+ServiceCard::ServiceCard(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("serviceCard"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -148,7 +151,7 @@ void ServiceCard::setAccess(const QuarnelTenantAccess& access, UserRouteStatus s
 QString ServiceCard::statusText() const { return status_->text(); }
 
 void ServiceCard::onConnect() {
-    detach(connectOrDisconnect(std::make_shared<WidgetViewContext>(window()), access_),
+    detach(connectOrDisconnect(state_.services(), std::make_shared<WidgetViewContext>(window()), access_),
            "connect or disconnect a service tunnel");
 }
 

@@ -11,6 +11,8 @@ class QLabel;
 
 namespace quarnel {
 
+class AppState;
+
 class QNButton;
 class QNElidedLabel;
 class QNIcon;
@@ -21,7 +23,7 @@ class QNStatusIndicator;
 class ServiceCard : public QWidget {
     Q_OBJECT
 public:
-    explicit ServiceCard(QWidget* parent = nullptr);
+    explicit ServiceCard(AppState& state, QWidget* parent = nullptr);
 
     // Shows `access` with its tunnel in `status`; `busy` while a press of its
     // connect button is in flight (the button then ignores presses).
@@ -50,6 +52,7 @@ private:
     QNButton* connect_;
     QNButton* open_;
     QNButton* info_;
+    AppState& state_;
 };
 
 }  // namespace quarnel

@@ -1,5 +1,7 @@
 #include "ui/screens/veiled_service/veiled_service_page.h"
 
+#include "state/app_state.h"
+
 #include "i18n/locale_settings.h"
 #include "state/detach.h"
 #include "state/global_provider.h"
@@ -15,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -41,7 +44,7 @@ QLabel* inkLabel(const QString& text, qreal size, QFont::Weight weight) {
 
 }  // namespace
 
-VeiledServicePage::VeiledServicePage(QWidget* parent) : QWidget(parent) {
+VeiledServicePage::VeiledServicePage(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("veiledServicePage"));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colors::surface);
@@ -49,34 +52,36 @@ VeiledServicePage::VeiledServicePage(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new VeilServLeft(this));
+    layout->addWidget(new VeilServLeft(state_, this));
 }
 
-VeilServLeft::VeilServLeft(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)) {
+VeilServLeft::VeilServLeft(AppState& state, QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)), state_(state) {
     setObjectName(QStringLiteral("veilServLeft"));
     layout_->setContentsMargins(0, 0, 0, 0);
 
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &VeilServLeft::refresh);
-    bindState(this, [this] { refresh(); }, &VeiledServiceProvider::instance(), &GlobalProvider::instance());
+    bindState(this, [this] { refresh(); }, &state_.services(), &state_.global());
 
-    QTimer::singleShot(kDeferMs, this, [] {
-        detach(VeiledServiceProvider::instance().fetchData(), "load the service accesses");
+    QTimer::singleShot(kDeferMs, this, [this] {
+        detach(state_.services().fetchData(), "load the service accesses");
     });
 }
 
 VeilServLeft::~VeilServLeft() {
     QTimer::singleShot(kDeferMs, QCoreApplication::instance(),
-                       [] { VeiledServiceProvider::instance().clearReadyState(); });
+                       [services = QPointer<VeiledServiceProvider>(&state_.services())] {
+                           if (services) services->clearReadyState();
+                       });
 }
 
 VeilServLeft::Shape VeilServLeft::wantedShape() const {
-    const auto& provider = VeiledServiceProvider::instance();
+    const auto& provider = state_.services();
     if (provider.isReady) return Shape::list;
     return provider.loadError ? Shape::error : Shape::loading;
 }
 
 bool VeilServLeft::shapeChanged() const {
-    const auto& provider = VeiledServiceProvider::instance();
+    const auto& provider = state_.services();
     const Shape wanted = wantedShape();
     if (!content_ || wanted != shownShape_) return true;
     if (wanted == Shape::error) return *provider.loadError != shownError_;
@@ -129,7 +134,7 @@ void VeilServLeft::refresh() {
         return;
     }
     // The same rows: tunnels, details and texts follow in place.
-    const auto& provider = VeiledServiceProvider::instance();
+    const auto& provider = state_.services();
     if (retry_) retry_->setText(t().common.retry);
     if (!provider.isReady) return;
     for (qsizetype i = 0; i < cards_.size(); ++i) {
@@ -154,7 +159,7 @@ void VeilServLeft::showSpinner() {
 void VeilServLeft::showError() {
     clearContent();
     shownShape_ = Shape::error;
-    shownError_ = VeiledServiceProvider::instance().loadError.value_or(QString());
+    shownError_ = state_.services().loadError.value_or(QString());
     content_ = new QWidget(this);
     auto* box = new QVBoxLayout(content_);
     box->setContentsMargins(24, 24, 24, 24);
@@ -168,7 +173,7 @@ void VeilServLeft::showError() {
     box->addSpacing(16);
     retry_ = new QNButton(t().common.retry, QNButtonType::primary, content_);
     retry_->setObjectName(QStringLiteral("retryButton"));
-    retry_->setAction([] { detach(VeiledServiceProvider::instance().fetchData(), "load the service accesses"); });
+    retry_->setAction([this] { detach(state_.services().fetchData(), "load the service accesses"); });
     box->addWidget(retry_, 0, Qt::AlignHCenter);
     box->addStretch(1);
     layout_->addWidget(content_);
@@ -177,7 +182,7 @@ void VeilServLeft::showError() {
 
 void VeilServLeft::showList() {
     clearContent();
-    const auto& provider = VeiledServiceProvider::instance();
+    const auto& provider = state_.services();
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("serviceList"));
@@ -204,7 +209,7 @@ void VeilServLeft::showList() {
     box->addWidget(Spacing::vertical(16));
 
     for (const auto& access : provider.accesses) {
-        auto* card = new ServiceCard(column);
+        auto* card = new ServiceCard(state_, column);
         // Named by the service, so focus and scroll find it again after a rebuild.
         card->setObjectName(QStringLiteral("serviceCard_") + access.id);
         card->setAccess(access, provider.tunnelStatus(access.id), provider.isBusy(access.id));

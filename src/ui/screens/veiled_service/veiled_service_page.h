@@ -11,6 +11,8 @@ class QVBoxLayout;
 
 namespace quarnel {
 
+class AppState;
+
 class QNButton;
 class ServiceCard;
 
@@ -18,7 +20,10 @@ class ServiceCard;
 class VeiledServicePage : public QWidget {
     Q_OBJECT
 public:
-    explicit VeiledServicePage(QWidget* parent = nullptr);
+    explicit VeiledServicePage(AppState& state, QWidget* parent = nullptr);
+
+private:
+    AppState& state_;
 };
 
 // The list of the user's service accesses with their tunnels. Loads the list
@@ -26,7 +31,7 @@ public:
 class VeilServLeft : public QWidget {
     Q_OBJECT
 public:
-    explicit VeilServLeft(QWidget* parent = nullptr);
+    explicit VeilServLeft(AppState& state, QWidget* parent = nullptr);
     ~VeilServLeft() override;
 
     // The cards in list order (empty while the spinner or the error shows).
@@ -57,6 +62,7 @@ private:
     bool rebuildQueued_ = false;
     QLabel* emptyText_ = nullptr;
     QNButton* retry_ = nullptr;
+    AppState& state_;
 };
 
 // Opens the details of one service access as they are now.
