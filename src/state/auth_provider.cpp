@@ -158,6 +158,8 @@ QCoro::Task<SignInOutcome> AuthProvider::signInWithSSO(QString email,
 
 void AuthProvider::cancelSingleSignOn() { ++ssoRun_; }
 
+void AuthProvider::cancelSecondFactor() { secondFactorId_.reset(); }
+
 QCoro::Task<void> AuthProvider::signUp() { co_await state_.client().userSignup(); }
 
 QCoro::Task<std::optional<QString>> AuthProvider::signOut() {

@@ -58,6 +58,11 @@ public:
     QCoro::Task<SignInOutcome> signIn(QString email, QString password);
     // The code for the second factor asked for by the last step.
     QCoro::Task<SignInOutcome> answerSecondFactor(QString code);
+    // A second factor was asked for and is neither answered nor dropped.
+    bool secondFactorPending() const { return secondFactorId_.has_value(); }
+    // The user went back from the code to the password: the second factor
+    // asked for is dropped, so the next sign-in starts from the beginning.
+    void cancelSecondFactor();
     // Opens a single sign-on session, hands its address to `openBrowser`,
     // then asks the service every ssoPollDelay() until the browser finished
     // (or cancelSingleSignOn()). A newer attempt cancels an older one.

@@ -229,7 +229,7 @@ private slots:
              {"emailInput", "passwordInput", "loginButton", "signUpLink", "forgotPasswordLink", "useSsoLink"}},
             {"signin.busy", {"loginButton"}},
             {"signin.sso", {"ssoEmailInput", "ssoLoginButton", "ssoBackLink"}},
-            {"signin.mfa", {"codeInput", "mfaOkButton"}},
+            {"signin.mfa", {"codeInput", "mfaOkButton", "mfaBackLink"}},
             {"privacy.narrow",
              {"accountButton", "planLabel", "sidebarEntry0", "sidebarEntry1", "connectButton", "selectTargetCountry",
               "autoRetry", "killSwitch", "customizeNodes", "mapButton"}},

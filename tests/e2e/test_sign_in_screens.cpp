@@ -93,6 +93,15 @@ class SignInScreensTest : public QObject {
         if (card()->formState() == LoginState::sso) QTest::mouseClick(button("ssoBackLink"), Qt::LeftButton);
         QCOMPARE(card()->formState(), LoginState::password);
     }
+    void toCodeForm() {
+        QTRY_VERIFY(card());
+        if (card()->formState() == LoginState::mfa) return;
+        toSignInForm();
+        typeInto(input("emailInput"), QStringLiteral("bob@quarnel.example"));
+        typeInto(input("passwordInput"), QStringLiteral("Veiled-Demo-2"));
+        QTest::keyClick(input("passwordInput")->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(card()->formState(), LoginState::mfa, 5000);
+    }
     // Language and size of `v` (the window's minimum size may bound it); its name.
     QString apply(const Variant& v) {
         LocaleSettings::instance().setLocale(v.locale);
@@ -240,10 +249,78 @@ private slots:
         QCOMPARE(sim->count(QStringLiteral("REQ do_platform_user_response_mfa"), codeFrom), 1);
     }
 
+    void secondFactorLeadsBackToThePassword_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("link") << QStringLiteral("link");
+        QTest::newRow("Escape in the code field") << QStringLiteral("escape in field");
+        QTest::newRow("Escape on OK") << QStringLiteral("escape on OK");
+    }
+
+    // The code form leads back to the password form: the code typed goes, the
+    // second factor asked for is dropped, and the next sign-in asks anew.
+    void secondFactorLeadsBackToThePassword() {
+        QFETCH(QString, way);
+        toCodeForm();
+        if (QTest::currentTestFailed()) return;
+        typeInto(input("codeInput"), QStringLiteral("135"));
+        QVERIFY(state_->auth().secondFactorPending());
+        QNButton* back = button("mfaBackLink");
+        QVERIFY(back->isVisible());
+        QCOMPARE(back->text(), t().landing_page.mfa.back_to_signin);
+        if (way == QLatin1String("link")) {
+            QTest::mouseClick(back, Qt::LeftButton);
+        } else if (way == QLatin1String("escape in field")) {
+            QTest::keyClick(input("codeInput")->lineEdit(), Qt::Key_Escape);
+        } else {
+            button("mfaOkButton")->setFocus();
+            QTest::keyClick(button("mfaOkButton"), Qt::Key_Escape);
+        }
+        QCOMPARE(card()->formState(), LoginState::password);
+        QVERIFY(!state_->auth().secondFactorPending());
+        QVERIFY(card()->codeField()->text().isEmpty());
+        QVERIFY(!card()->errorText());
+        QVERIFY(!back->isVisible());
+        QCOMPARE(card()->emailField()->text(), QStringLiteral("bob@quarnel.example"));
+        QTRY_COMPARE(QApplication::focusWidget(), input("emailInput")->lineEdit());
+        QCOMPARE(route(), AppRoute::signin);
+
+        // Signing in again asks for a code again, with an empty field.
+        const qsizetype from = sim->lineCount();
+        QTest::mouseClick(button("loginButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(card()->formState(), LoginState::mfa, 5000);
+        QCOMPARE(sim->count(QStringLiteral("REQ do_platform_user_login"), from), 1);
+        QVERIFY(card()->codeField()->text().isEmpty());
+        QVERIFY(state_->auth().secondFactorPending());
+    }
+
+    // While a code is being checked its answer decides: no way back under it.
+    void noWayBackWhileACodeIsChecked() {
+        toCodeForm();
+        if (QTest::currentTestFailed()) return;
+        auto slow = sim->latency(600);
+        QVERIFY(slow.ok());
+        typeInto(input("codeInput"), QStringLiteral("000000"));
+        QTest::keyClick(input("codeInput")->lineEdit(), Qt::Key_Return);
+        QVERIFY(card()->isLoading());
+        QNButton* back = button("mfaBackLink");
+        QVERIFY(!back->isEnabled());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTest::keyClick(input("codeInput")->lineEdit(), Qt::Key_Escape);
+        QCOMPARE(card()->formState(), LoginState::mfa);
+        QTRY_COMPARE_WITH_TIMEOUT(card()->errorText().value_or(QString()),
+                                  t().landing_page.mfa.invalid_code_please_try_again, 5000);
+        QVERIFY(back->isEnabled());
+        QCOMPARE(card()->codeField()->text(), QStringLiteral("000000"));
+        // With the answer in, the way back is open again.
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(card()->formState(), LoginState::password);
+        QVERIFY(!card()->errorText());
+    }
+
     // The browser is asked to finish: the form says so and offers Cancel, which
     // stops polling and shows the single-sign-on form again with the email kept.
     void singleSignOnWaitsForTheBrowserUntilCancelled() {
-        sim->stop();  // a fresh card: the code form has no way back
+        sim->stop();  // a fresh card
         QVERIFY(startSim());
         toSignInForm();
         QTest::mouseClick(button("useSsoLink"), Qt::LeftButton);

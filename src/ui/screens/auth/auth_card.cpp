@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPointer>
@@ -253,6 +254,11 @@ QWidget* AuthCard::buildMfaForm() {
     mfaOk_->setObjectName(QStringLiteral("mfaOkButton"));
     mfaOk_->setFillWidth(true);
     column->addWidget(mfaOk_);
+    column->addWidget(Spacing::vertical(kGap, form));
+    mfaBack_ = new QNButton(QString(), QNButtonType::link, [this] { leaveSecondFactor(); }, form);
+    mfaBack_->setObjectName(QStringLiteral("mfaBackLink"));
+    mfaBack_->setButtonHeight(24);
+    column->addWidget(mfaBack_, 0, Qt::AlignHCenter);
     return form;
 }
 
@@ -291,6 +297,10 @@ void AuthCard::refresh() {
     codeInput_->lineEdit()->setAccessibleName(lp.mfa.enter_6digit_code);
     mfaOk_->setText(t().common.ok);
     mfaOk_->setAccessibleName(t().common.ok);
+    mfaBack_->setText(lp.mfa.back_to_signin);
+    mfaBack_->setAccessibleName(lp.mfa.back_to_signin);
+    // The code on its way decides; going back under it would hide its answer.
+    mfaBack_->setEnabled(!loading_);
 
     loginButton_->setLoading(loading_);
     ssoLoginButton_->setLoading(loading_);
@@ -430,7 +440,25 @@ QCoro::Task<void> AuthCard::_handleSSOLogin() {
     refresh();
 }
 
+void AuthCard::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && form_ == LoginState::mfa) {
+        event->accept();
+        leaveSecondFactor();
+        return;
+    }
+    QNCard::keyPressEvent(event);
+}
+
+void AuthCard::leaveSecondFactor() {
+    if (loading_ || form_ != LoginState::mfa) return;
+    state_.auth().cancelSecondFactor();
+    code_->clear();
+    form_ = LoginState::password;
+    setError(std::nullopt);
+}
+
 void AuthCard::showRelogin() {
+    state_.auth().cancelSecondFactor();
     password_->clear();
     code_->clear();
     loading_ = false;

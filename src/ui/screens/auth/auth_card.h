@@ -58,6 +58,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Escape on the code form goes back to the password form.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Texts, loading state, error line and the form shown, all in place.
@@ -71,6 +73,9 @@ private:
     void submit(QCoro::Task<void> (AuthCard::*handler)());
     // To the password form, ending a single sign-on that runs.
     void leaveSso();
+    // From the code form back to the password form, dropping the second
+    // factor asked for; nothing while a code is being checked.
+    void leaveSecondFactor();
     // The second factor failed otherwise than by a wrong code: from the start.
     void showRelogin();
     void signedIn();
@@ -110,6 +115,7 @@ private:
     QNButton* ssoLink_;
     QLabel* mfaText_;
     QNButton* mfaOk_;
+    QNButton* mfaBack_;
     AppState& state_;
 };
 
