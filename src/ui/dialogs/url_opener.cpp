@@ -39,8 +39,10 @@ QWidget* shownWindow() {
 
 }  // namespace
 
+bool openUrlQuietly(const QString& url) { return opener() ? opener()(url) : openUrlInBrowser(url); }
+
 bool openUrl(const QString& url) {
-    const bool opened = opener() ? opener()(url) : openUrlInBrowser(url);
+    const bool opened = openUrlQuietly(url);
     // Hidden in the tray there is nobody to tell; the log has it.
     if (!opened) showCouldNotOpen(shownWindow(), url);
     return opened;

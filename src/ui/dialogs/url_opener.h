@@ -15,6 +15,9 @@ using ScreenUrlOpener = std::function<bool(const QString& url)>;
 // Opens `url`; when that fails, the window's alert bar says so and shows the
 // address with an action that copies it, so the user can open it elsewhere.
 bool openUrl(const QString& url);
+// Opens `url` and says nothing when that fails: for a caller that explains
+// the failure itself.
+bool openUrlQuietly(const QString& url);
 // An empty opener restores openUrlInBrowser.
 void setScreenUrlOpener(ScreenUrlOpener opener);
 

@@ -1,5 +1,6 @@
 // The logs / bug-report dialog against quarneld-sim: the clipboard before and
-// after the log arrives, the mail link, and a log of several megabytes.
+// after the log arrives, a log that cannot be read, the mail link and its
+// fallback without a mail program, and a log of several megabytes.
 
 #include "client/rpc_client.h"
 #include "config/config.h"
@@ -15,9 +16,13 @@
 #include "ui/dialogs/alert_bar.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/url_opener.h"
+#include "ui/components/qn_message_label.h"
 #include "ui/screens/logs_dialog/logs_dialog.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QClipboard>
@@ -83,6 +88,7 @@ class TestLogsDialog : public QObject {
     void screenshot(const QString& name) {
         const QString dir = QString::fromLocal8Bit(qgetenv("QUARNEL_TEST_OUTPUT"));
         if (dir.isEmpty()) return;
+        QTest::qWait(150);  // what was just shown is laid out and drawn
         QDir().mkpath(dir);
         QVERIFY(window_->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
@@ -114,26 +120,131 @@ private Q_SLOTS:
 
     void cleanup() { window_.reset(); }
 
-    void copiesThePlaceholderUntilTheLogArrives() {
+    // Before the log has arrived nothing is copied and nothing says so; once
+    // it has, it is copied and confirmed, in the interface language.
+    void copyConfirmsOnlyTheLogThatArrived() {
         LocaleSettings::instance().setLocale(AppLocale::de);
         answerLog(QStringLiteral("line one\nline two"), QStringLiteral("sim"));
         const auto slow = sim_.latency(1500);
         QVERIFY(slow.ok());
+        QGuiApplication::clipboard()->setText(QStringLiteral("what the user had"));
         openDialog();
         QSignalSpy loaded(content(), &LogsDialogContent::logLoaded);
         AlertBar* bar = DialogHost::of(window_.get())->alertBar();
         QVERIFY(!bar->isShowing());
         click(content()->copyButton());
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Wird geladen"));
-        // Copying says so, in the interface language, over the open dialog.
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("what the user had"));
         QTRY_VERIFY(bar->isShowing());
-        QCOMPARE(bar->message(), t().common.copied_to_clipboard);
-        QVERIFY(bar->message() != QStringLiteral("Copied to clipboard"));
+        QCOMPARE(bar->message(), t().report_a_bug.the_log_is_still_loading_copy_it_once_it_has_arrived);
+        QVERIFY(bar->message().startsWith(QStringLiteral("Das Protokoll")));
+        QVERIFY(!content()->failureRow()->isVisible());
         QCOMPARE(openDialogCount(window_.get()), 1);
 
         QVERIFY(loaded.wait(10000));
         click(content()->copyButton());
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("line one\nline two"));
+        QTRY_COMPARE(bar->message(), QStringLiteral("In die Zwischenablage kopiert"));
+    }
+
+    void failedLogIsSaidAndRetried_data() {
+        QTest::addColumn<bool>("fromAlert");
+        QTest::newRow("Retry beside the failure") << false;
+        QTest::newRow("Retry of the alert") << true;
+    }
+    // A log that could not be read is said so at once, with Retry; Copy then
+    // copies nothing and says why instead of "Copied to clipboard".
+    void failedLogIsSaidAndRetried() {
+        QFETCH(bool, fromAlert);
+        QVERIFY(sim_.command(QStringLiteral("error get_log generic boom stack")).startsWith(QStringLiteral("OK")));
+        QGuiApplication::clipboard()->setText(QStringLiteral("what the user had"));
+        openDialog();
+        QSignalSpy failed(content(), &LogsDialogContent::logFailed);
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(content()->logState(), LogsDialogContent::LogState::failed);
+        QVERIFY(content()->failureRow()->isVisible());
+        QCOMPARE(content()->findChild<QLabel*>(QStringLiteral("logFailureText"))->text(),
+                 QStringLiteral("The log could not be loaded."));
+        QNButton* retry = content()->retryButton();
+        QVERIFY(retry->isVisible());
+        QCOMPARE(retry->text(), QStringLiteral("Retry"));
+
+        AlertBar* bar = DialogHost::of(window_.get())->alertBar();
+        click(content()->copyButton());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("what the user had"));
+        QTRY_VERIFY(bar->isShowing());
+        QCOMPARE(bar->message(), QStringLiteral("The log could not be loaded."));
+        QVERIFY(bar->actionButton()->isVisible());
+        QCOMPARE(bar->actionButton()->text(), QStringLiteral("Retry"));
+        screenshot(QStringLiteral("logs_dialog_log_failed"));
+
+        // The next read answers, slowly: the retry shows that it is trying.
+        answerLog(QStringLiteral("the log"), QStringLiteral("sim"));
+        const auto slow = sim_.latency(600);
+        QVERIFY(slow.ok());
+        QSignalSpy loaded(content(), &LogsDialogContent::logLoaded);
+        click(fromAlert ? bar->actionButton() : retry);
+        QCOMPARE(content()->logState(), LogsDialogContent::LogState::loading);
+        QVERIFY(retry->isLoading());
+        QVERIFY(content()->failureRow()->isVisible());
+        QVERIFY(loaded.wait(5000));
+        QVERIFY(!content()->failureRow()->isVisible());
+        click(content()->copyButton());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("the log"));
+        QTRY_COMPARE(bar->message(), QStringLiteral("Copied to clipboard"));
+    }
+
+    void withoutAMailProgramTheAddressHasItsOwnCopy_data() {
+        QTest::addColumn<bool>("logCopied");
+        QTest::newRow("log copied first") << true;
+        QTest::newRow("nothing copied") << false;
+    }
+    // No mail program: the dialog shows the address with its own copy action.
+    // The log on the clipboard stays until the user copies the address, and
+    // then the confirmation says that the log has gone from it.
+    void withoutAMailProgramTheAddressHasItsOwnCopy() {
+        QFETCH(bool, logCopied);
+        QStringList tried;
+        setScreenUrlOpener([&tried](const QString& url) {
+            tried << url;
+            return false;
+        });
+        const auto restore = qScopeGuard([] { setScreenUrlOpener({}); });
+        answerLog(QStringLiteral("the log"), QStringLiteral("sim"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("what the user had"));
+        openDialog();
+        QSignalSpy loaded(content(), &LogsDialogContent::logLoaded);
+        QVERIFY(loaded.wait(5000));
+        const QString before = logCopied ? QStringLiteral("the log") : QStringLiteral("what the user had");
+        if (logCopied) click(content()->copyButton());
+        QCOMPARE(QGuiApplication::clipboard()->text(), before);
+
+        QVERIFY(!content()->mailFallback()->isVisible());
+        click(content()->mailButton());
+        QCOMPARE(tried.size(), 1);
+        QVERIFY(tried.first().startsWith(QStringLiteral("mailto:")));
+        const QString address = QString::fromStdString(Config::supportEmail());
+        QVERIFY(content()->mailFallback()->isVisible());
+        QCOMPARE(content()->mailFallbackText()->text(),
+                 QStringLiteral("No mail program opened. Write to %1 from your own mail and paste the log there.")
+                     .arg(address));
+        QCOMPARE(content()->copyAddressButton()->text(), QStringLiteral("Copy address"));
+        QCOMPARE(QApplication::focusWidget(), content()->copyAddressButton());
+        // Nothing touched the clipboard, and no alert offers the mail link.
+        QTest::qWait(100);
+        QCOMPARE(QGuiApplication::clipboard()->text(), before);
+        AlertBar* bar = DialogHost::of(window_.get())->alertBar();
+        QVERIFY(!bar->isShowing() || !bar->message().contains(QStringLiteral("mailto:")));
+        screenshot(logCopied ? QStringLiteral("logs_dialog_no_mail_program") : QStringLiteral("logs_dialog_no_mail_program_nothing_copied"));
+
+        click(content()->copyAddressButton());
+        QCOMPARE(QGuiApplication::clipboard()->text(), address);
+        // The bar shows a new message once the frame is drawn.
+        QTRY_COMPARE(bar->message(), logCopied ? QStringLiteral("Address copied. The log is no longer on the "
+                                                                "clipboard: copy it again in Step 1.")
+                                               : QStringLiteral("Copied to clipboard"));
+        // Copied once more, the address replaces only itself.
+        click(content()->copyAddressButton());
+        QTRY_COMPARE(bar->message(), QStringLiteral("Copied to clipboard"));
     }
 
     void dialogTextsAndFrame() {
@@ -206,14 +317,6 @@ private Q_SLOTS:
         QCOMPARE(content()->logContent().size(), log.size());
         click(content()->copyButton());
         QCOMPARE(QGuiApplication::clipboard()->text(), log);
-    }
-
-    void unreadableLogKeepsThePlaceholder() {
-        sim_.command(QStringLiteral("error get_log generic boom stack"));
-        openDialog();
-        QTest::qWait(300);
-        click(content()->copyButton());
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Loading"));
     }
 };
 
