@@ -18,6 +18,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <exception>
@@ -36,6 +37,8 @@ QString QuarnelApplication::cannotConnectText() {
 
 QCoro::Task<void> QuarnelApplication::boot(AppShell* element) {
     element_ = element;
+    // However this boot ends, the try it was is over.
+    const auto tried = qScopeGuard([this] { setRetrying(false); });
     std::string failure;
     try {
         RPCClient& client = state_.client();
@@ -103,9 +106,15 @@ void QuarnelApplication::delayedReboot() {
     // reported as lost, and two timers would double the attempts each round.
     if (rebootPending_ || shuttingDown_) return;
     rebootPending_ = true;
+    nextTry_ = QDeadlineTimer(kRebootDelay, Qt::PreciseTimer);
+    // The try that failed (if one did) is over: the wait for the next one shows.
+    retrying_ = false;
+    Q_EMIT changed();
     scheduler_(kRebootDelay, [this, generation = rebootGeneration_] {
         if (generation != rebootGeneration_) return;
         rebootPending_ = false;
+        nextTry_.reset();
+        setRetrying(true);
         reboot();
     });
 }
@@ -113,6 +122,16 @@ void QuarnelApplication::delayedReboot() {
 void QuarnelApplication::cancelDelayedReboot() {
     ++rebootGeneration_;
     rebootPending_ = false;
+    if (nextTry_) {
+        nextTry_.reset();
+        Q_EMIT changed();
+    }
+}
+
+void QuarnelApplication::setRetrying(bool value) {
+    if (retrying_ == value) return;
+    retrying_ = value;
+    Q_EMIT changed();
 }
 
 void QuarnelApplication::shutDown() {
@@ -121,6 +140,8 @@ void QuarnelApplication::shutDown() {
 }
 
 void QuarnelApplication::setAppCrash() {
+    // Before the crash text: whether a restart the user asked for is under way.
+    state_.access().noteLinkLost(state_.global().isServiceRestarting());
     state_.global().setAppCrash();
     if (element_) element_->closeAllDialogs();
     delayedReboot();

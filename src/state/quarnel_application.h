@@ -2,6 +2,7 @@
 
 #include "state/view_hooks.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <qcoro/qcorotask.h>
 
@@ -37,6 +38,10 @@ public:
     AppShell* element() const { return element_; }
     void setScheduler(Scheduler scheduler) { scheduler_ = std::move(scheduler); }
     bool rebootPending() const { return rebootPending_; }
+    // When the next try to reach the service is due, while one is scheduled.
+    std::optional<QDeadlineTimer> nextTry() const { return nextTry_; }
+    // A try after a failed or lost link is under way (the boot of a reboot).
+    bool retrying() const { return retrying_; }
     // Drops a scheduled reboot.
     void cancelDelayedReboot();
     // The window is closing: drop a scheduled reboot and schedule none again,
@@ -65,6 +70,8 @@ public:
     void setUrlOpener(std::function<bool(const QString& url)> opener);
 
 Q_SIGNALS:
+    // nextTry() or retrying() changed.
+    void changed();
     // The close has ended (closeOutcome() is set).
     void closeFinished();
     // A boot reached the service and chose the sign-in or the privacy screen.
@@ -73,6 +80,7 @@ Q_SIGNALS:
 private:
     AppState& state_;
     void resetProviders();
+    void setRetrying(bool value);
     QCoro::Task<CloseOutcome> runClose();
     // Names what may still run after a close that ran out of time.
     void logWhatMayStillRun() const;
@@ -84,6 +92,8 @@ private:
     bool closeStarted_ = false;
     std::optional<CloseOutcome> closeOutcome_;
     int rebootGeneration_ = 0;
+    std::optional<QDeadlineTimer> nextTry_;
+    bool retrying_ = false;
 };
 
 }  // namespace quarnel

@@ -8,6 +8,7 @@
 #include "i18n/locale_settings.h"
 #include "records/quarnel_node_pool.h"
 #include "runtime/logger.h"
+#include "state/auth_provider.h"
 #include "state/global_provider.h"
 #include "state/quarnel_preferences.h"
 
@@ -63,9 +64,38 @@ VeiledAccessProvider::VeiledAccessProvider(AppState& state)
     connect(&pending_, &PendingRouteOperations::changed, this, &VeiledAccessProvider::changed);
     // The privacy route's status is the route table's.
     connect(&state_.global(), &GlobalProvider::changed, this, [this] {
+        followTable();
         pending_.followTable();
         Q_EMIT changed();
     });
+}
+
+namespace {
+// A route the user has: not one on its way up or down.
+bool isUp(UserRouteStatus status) {
+    return status == UserRouteStatus::ROUTE_ACTIVE || status == UserRouteStatus::RECONNECTING ||
+           status == UserRouteStatus::RECONNECTING_WITH_KILLSW;
+}
+}  // namespace
+
+void VeiledAccessProvider::followTable() {
+    GlobalProvider& global = state_.global();
+    const UserRouteStatus now = routeStatus();
+    // Gone without a Disconnect of this client, while signed in and not
+    // closing (a sign-out or a close stops the routes itself).
+    if (isUp(lastTableStatus_) && now == UserRouteStatus::ROUTE_INACTIVE &&
+        operation() != RouteOperation::disconnecting && !global.closingGate().isClosed() &&
+        state_.auth().status == AuthStatus::loggedIn)
+        routeLoss_ = RouteLoss::routeLost;
+    lastTableStatus_ = now;
+    if (lossIfGone_ && global.routeTableLoaded()) {
+        if (!isUp(now)) routeLoss_ = *lossIfGone_;
+        lossIfGone_.reset();
+    }
+}
+
+void VeiledAccessProvider::noteLinkLost(bool serviceRestart) {
+    if (isUp(routeStatus())) lossIfGone_ = serviceRestart ? RouteLoss::serviceRestarted : RouteLoss::linkLost;
 }
 
 QCoro::Task<void> VeiledAccessProvider::fetchData() {
@@ -233,6 +263,8 @@ void VeiledAccessProvider::clearReadyState() {
 void VeiledAccessProvider::reset() {
     // A press cut off by a lost link never answers.
     pending_.clear();
+    // The table is emptied without a word: its next load is no loss.
+    lastTableStatus_ = UserRouteStatus::ROUTE_INACTIVE;
     isReady = false;
     customNodes = false;
     routeConstraint = QuarnelRouteConstraint{};
@@ -240,6 +272,9 @@ void VeiledAccessProvider::reset() {
 
 void VeiledAccessProvider::clearVeiledAccess() {
     reset();
+    // Signed out: nothing of the last session is told to the next one.
+    routeLoss_ = RouteLoss::none;
+    lossIfGone_.reset();
     Q_EMIT changed();
 }
 

@@ -31,6 +31,14 @@ QuarnelNodeConstraint& constraintAt(QuarnelRouteConstraint& constraint, NodeRole
 const QuarnelNodeConstraint& constraintAt(const QuarnelRouteConstraint& constraint, NodeRole role);
 const std::optional<QString>& addressAt(const QuarnelRoute& route, NodeRole role);
 
+// Why the privacy route went down without the user asking for it.
+enum class RouteLoss {
+    none,
+    serviceRestarted,  // a restart the user asked for closed it
+    linkLost,          // it was up when the link to the service went, and is not after
+    routeLost,         // the service lost it (and did not bring it back)
+};
+
 // State behind the privacy access screen: candidate nodes per position, the
 // constraint being edited, the two connection switches and screen flags.
 class VeiledAccessProvider : public QObject {
@@ -75,6 +83,15 @@ public:
 
     void setCanToggleMap(bool value);
 
+    // A loss the privacy screen has not told the user of yet.
+    RouteLoss routeLoss() const { return routeLoss_; }
+    // The screen has told the user.
+    void acknowledgeRouteLoss() { routeLoss_ = RouteLoss::none; }
+    // The link to the service is going: a privacy route up now is looked for
+    // again once the route table has loaded after the reboot. Kept across
+    // reboots (a service that stays away is tried several times).
+    void noteLinkLost(bool serviceRestart);
+
     void clearReadyState();
     void clearVeiledAccess();
     void reset();
@@ -88,6 +105,15 @@ private:
     // The privacy route's key among the pending operations.
     static inline const QString kPrivacyKey = QStringLiteral("privacy");
     PendingRouteOperations pending_;
+
+    // Follows the route table: notices a route that went down unasked.
+    void followTable();
+
+    RouteLoss routeLoss_ = RouteLoss::none;
+    // The table's status at the last change, to tell a loss from a start that failed.
+    UserRouteStatus lastTableStatus_ = UserRouteStatus::ROUTE_INACTIVE;
+    // Set while a route that was up when the link went is still to be looked for.
+    std::optional<RouteLoss> lossIfGone_;
 };
 
 }  // namespace quarnel

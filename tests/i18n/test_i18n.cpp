@@ -351,15 +351,15 @@ private Q_SLOTS:
     void everyLocaleHoldsTheWholeCatalogue() {
         const QStringList keys = catalogue::keys();
         const QHash<QString, QString> english = catalogue::table(AppLocale::en);
-        QCOMPARE(keys.size(), 202);
-        QCOMPARE(TranslationSections::keyCount, 202);
-        QCOMPARE(english.size(), 202);
-        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 202);
+        QCOMPARE(keys.size(), 207);
+        QCOMPARE(TranslationSections::keyCount, 207);
+        QCOMPARE(english.size(), 207);
+        QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), 207);
 
         for (AppLocale locale : kAppLocales) {
             const QHash<QString, QString> table = catalogue::table(locale);
             const QByteArray code = languageCode(locale).toLatin1();
-            QCOMPARE(table.size(), 202);
+            QCOMPARE(table.size(), 207);
             for (const QString& key : keys) {
                 const QByteArray where = code + ' ' + key.toLatin1();
                 QVERIFY2(table.contains(key), where.constData());
@@ -390,13 +390,13 @@ private Q_SLOTS:
                                             "veiled_access", "veiled_services", "my_account", "settings",
                                             "tray", "no_translate"}));
         const QMap<QString, int> expected{
-            {"common", 32}, {"common.screen_reader", 5}, {"app", 10}, {"report_a_bug", 8}, {"error", 20}, {"status", 7},
+            {"common", 32}, {"common.screen_reader", 5}, {"app", 10}, {"report_a_bug", 8}, {"error", 20}, {"status", 9},
             {"status.notification", 3}, {"landing_page", 12}, {"landing_page.mfa", 5}, {"landing_page.sso", 7},
-            {"veiled_access", 12}, {"veiled_access.status_info", 3}, {"veiled_access.advanced", 15},
+            {"veiled_access", 15}, {"veiled_access.status_info", 3}, {"veiled_access.advanced", 15},
             {"veiled_access.node_map", 9},
             {"veiled_services", 18}, {"my_account", 5}, {"settings", 8}, {"settings.port", 4}, {"settings.appearance", 5}, {"tray", 3}, {"no_translate", 11}};
         QCOMPARE(perSection, expected);
-        QCOMPARE(templates, 22);
+        QCOMPARE(templates, 23);
     }
 
     void switchingLocaleNotifiesAndChangesTexts() {

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <qcoro/qcorotask.h>
@@ -269,6 +270,129 @@ private Q_SLOTS:
         QVERIFY(service_->serve());
         QTRY_COMPARE(state_->router().route, AppRoute::signin);
         QVERIFY(!state_->global().preBootError);
+    }
+
+    // The state tells the view when the next try is due and while one runs.
+    void triesAreScheduledAndTold() {
+        service_.reset();
+        QuarnelApplication& app = state_->application();
+        bool sawTrying = false;
+        const QMetaObject::Connection watch =
+            connect(&app, &QuarnelApplication::changed, this, [&] { sawTrying = sawTrying || app.retrying(); });
+        const auto unwatch = qScopeGuard([&] { disconnect(watch); });
+        QSignalSpy changed(&app, &QuarnelApplication::changed);
+        boot();
+        QVERIFY(changed.count() >= 1);
+        QVERIFY(app.nextTry());
+        QVERIFY(app.nextTry()->remainingTime() > 4000 && app.nextTry()->remainingTime() <= 5000);
+        QVERIFY(!app.retrying());
+
+        scheduler_.fireAll();  // still nothing listening: tried, failed, scheduled again
+        QVERIFY(sawTrying);
+        QTRY_COMPARE(scheduler_.pending.size(), size_t(1));
+        QVERIFY(app.nextTry());
+        QVERIFY(!app.retrying());
+
+        service_ = makeService();
+        sawTrying = false;
+        scheduler_.fireAll();
+        QVERIFY(app.retrying());
+        QVERIFY(!app.nextTry());
+        QVERIFY(service_->serve());
+        QTRY_COMPARE(state_->router().route, AppRoute::signin);
+        QTRY_VERIFY(!app.retrying());
+        QVERIFY(!app.nextTry());
+        QVERIFY(sawTrying);
+
+        // A dropped schedule is told too.
+        app.delayedReboot();
+        QVERIFY(app.nextTry());
+        app.cancelDelayedReboot();
+        QVERIFY(!app.nextTry());
+    }
+
+    void aRouteUpWhenTheLinkWentIsLookedForAfterwards_data() {
+        QTest::addColumn<bool>("routeBefore");
+        QTest::addColumn<bool>("routeAfter");
+        QTest::addColumn<int>("loss");
+        QTest::newRow("it survived") << true << true << int(RouteLoss::none);
+        QTest::newRow("it is gone") << true << false << int(RouteLoss::linkLost);
+        QTest::newRow("there was none") << false << false << int(RouteLoss::none);
+    }
+    // Only the table after the reboot tells whether the route survived the
+    // lost link; failed tries in between do not forget it.
+    void aRouteUpWhenTheLinkWentIsLookedForAfterwards() {
+        QFETCH(bool, routeBefore);
+        QFETCH(bool, routeAfter);
+        QFETCH(int, loss);
+        VeiledAccessProvider& access = state_->access();
+        access.clearVeiledAccess();
+        service_->answer("get_platform_user_info", FakeService::user("Ada"));
+        boot();
+        if (routeBefore) addPrivacyRoute(4, "ROUTE_ACTIVE");
+
+        service_->peer().hangUp();
+        QTRY_COMPARE(state_->router().route, AppRoute::loading);
+        service_.reset();
+        scheduler_.fireAll();  // a try with nobody listening
+        QTRY_COMPARE(scheduler_.pending.size(), size_t(1));
+        QVERIFY(access.routeLoss() == RouteLoss::none);
+
+        service_ = makeService();
+        service_->answer("get_platform_user_info", FakeService::user("Ada"));
+        if (routeAfter)
+            service_->answer("get_all_routes", {{"routes", Json::array({FakeService::route(4, "ROUTE_ACTIVE", true)})}});
+        scheduler_.fireAll();
+        QVERIFY(service_->serve());
+        QTRY_VERIFY(state_->global().routeTableLoaded());
+        QTRY_COMPARE(state_->router().route, AppRoute::veiledAccess);
+        QCOMPARE(int(access.routeLoss()), loss);
+        access.acknowledgeRouteLoss();
+        QVERIFY(access.routeLoss() == RouteLoss::none);
+    }
+
+    void aRouteGoingDownUnaskedIsALoss_data() {
+        QTest::addColumn<QString>("statusBefore");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("loss");
+        QTest::newRow("up, signed in") << "ROUTE_ACTIVE" << true << int(RouteLoss::routeLost);
+        QTest::newRow("reconnecting, signed in") << "RECONNECTING" << true << int(RouteLoss::routeLost);
+        // A start that failed is the start's outcome, said where it was pressed.
+        QTest::newRow("starting") << "PENDING_START" << true << int(RouteLoss::none);
+        QTest::newRow("stopping") << "PENDING_STOP" << true << int(RouteLoss::none);
+        QTest::newRow("signed out") << "ROUTE_ACTIVE" << false << int(RouteLoss::none);
+    }
+    void aRouteGoingDownUnaskedIsALoss() {
+        QFETCH(QString, statusBefore);
+        QFETCH(bool, signedIn);
+        QFETCH(int, loss);
+        VeiledAccessProvider& access = state_->access();
+        access.clearVeiledAccess();
+        if (signedIn) service_->answer("get_platform_user_info", FakeService::user("Ada"));
+        boot();
+        addPrivacyRoute(7, statusBefore.toStdString());
+        service_->answer("get_route", {{"route", nullptr}});
+        service_->sendEvent(FakeService::routeEvent(7, "ROUTE_INACTIVE"));
+        QTRY_VERIFY(!state_->global().getPrivacyRoute());
+        QCOMPARE(int(access.routeLoss()), loss);
+        access.clearVeiledAccess();
+    }
+
+    // A Disconnect of this client is no loss.
+    void aDisconnectIsNoLoss() {
+        VeiledAccessProvider& access = state_->access();
+        access.clearVeiledAccess();
+        service_->answer("get_platform_user_info", FakeService::user("Ada"));
+        boot();
+        addPrivacyRoute(8, "ROUTE_ACTIVE");
+        service_->answer("do_stop_all_routes", Json::object());
+        service_->answer("get_route", {{"route", nullptr}});
+        auto press = access.connectOrDisconnect();
+        service_->sendEvent(FakeService::routeEvent(8, "ROUTE_INACTIVE"));
+        await(std::move(press));
+        QTRY_VERIFY(!state_->global().getPrivacyRoute());
+        QTest::qWait(50);
+        QVERIFY(access.routeLoss() == RouteLoss::none);
     }
 
     void routeTableFollowsEventsAndNotifiesOnlyWhenSignedIn() {

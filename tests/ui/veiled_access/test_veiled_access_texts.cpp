@@ -11,6 +11,7 @@ Q_DECLARE_METATYPE(QNStatusIndicatorState)
 Q_DECLARE_METATYPE(QNButtonType)
 Q_DECLARE_METATYPE(QuarnelNodeConstraint)
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(RouteLoss)
 
 namespace {
 
@@ -149,6 +150,23 @@ private Q_SLOTS:
         const QStringList titles{"Select Pu1 Node", "Select Pu2 Node", "Select Slave Node", "Select Master Node",
                                  "Select Farnode"};
         for (qsizetype i = 0; i < titles.size(); ++i) QCOMPARE(nodeSelectTitle(kNodeRoles[i]), titles[i]);
+    }
+
+    void routeLoss_data() {
+        QTest::addColumn<RouteLoss>("loss");
+        QTest::addColumn<std::optional<QString>>("text");
+        QTest::newRow("none") << RouteLoss::none << std::optional<QString>();
+        QTest::newRow("restart") << RouteLoss::serviceRestarted
+                                 << std::optional<QString>("The service restarted and closed your Veiled Access connection.");
+        QTest::newRow("link lost") << RouteLoss::linkLost
+                                   << std::optional<QString>(
+                                          "The link to the service was lost, and your Veiled Access connection has closed.");
+        QTest::newRow("route lost") << RouteLoss::routeLost
+                                    << std::optional<QString>("Your Veiled Access connection was lost and has closed.");
+    }
+    void routeLoss() {
+        QFETCH(RouteLoss, loss);
+        QTEST(routeLossText(loss), "text");
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "i18n/locale_settings.h"
 #include "state/global_provider.h"
+#include "state/quarnel_application.h"
 #include "ui/components/qn_card.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_error_text.h"
@@ -13,6 +14,7 @@
 #include "ui/components/spacing.h"
 #include "ui/components/state_binding.h"
 #include "ui/screens/auth/landing_page_layout.h"
+#include "ui/screens/auth/reconnect_text.h"
 
 #include <QVBoxLayout>
 
@@ -58,19 +60,39 @@ LoadingScreen::LoadingScreen(AppState& state, QWidget* parent) : QWidget(parent)
     errorCard_ = new QNCard(error_, content);
     errorCard_->setMaximumWidth(kCardWidth);
     column->addWidget(errorCard_);
+    reconnectGap_ = Spacing::vertical(12, content);
+    column->addWidget(reconnectGap_);
+    reconnect_ = new QNMessageLabel(QString(), content);
+    reconnect_->setObjectName(QStringLiteral("reconnectText"));
+    reconnect_->setFont(kitFont(14));
+    pal = reconnect_->palette();
+    pal.setColor(QPalette::WindowText, colors::ink);
+    reconnect_->setPalette(pal);
+    reconnect_->setAlignment(Qt::AlignCenter);
+    column->addWidget(reconnect_);
     layout_->setContent(content);
 
+    tick_.setSingleShot(true);
+    tick_.setTimerType(Qt::PreciseTimer);
+    connect(&tick_, &QTimer::timeout, this, &LoadingScreen::refresh);
     connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &LoadingScreen::refresh);
-    bindState(this, [this] { refresh(); }, &state_.global());
+    bindState(this, [this] { refresh(); }, &state_.global(), &state_.application());
 }
 
 QString LoadingScreen::errorText() const { return errorCard_->isVisibleTo(this) ? error_->text() : QString(); }
 
 QString LoadingScreen::waitText() const { return restarting_->isVisibleTo(this) ? restarting_->text() : QString(); }
 
+QString LoadingScreen::reconnectLine() const {
+    return reconnect_->isVisibleTo(this) ? reconnect_->text() : QString();
+}
+
 void LoadingScreen::refresh() {
     const GlobalProvider& global = state_.global();
-    const auto& error = global.preBootError;
+    const QuarnelApplication& app = state_.application();
+    if (global.preBootError) lastError_ = global.preBootError;
+    else if (!app.retrying()) lastError_.reset();
+    const auto& error = lastError_;
     const bool restarting = !error && global.isServiceRestarting();
     spinner_->setAccessibleName(restarting ? t().status.restarting_the_service : t().common.loading);
     spinner_->setVisible(!error);
@@ -80,6 +102,19 @@ void LoadingScreen::refresh() {
     errorCard_->setVisible(error.has_value());
     // The message comes from the service or the link: shown as plain text.
     error_->setText(error ? t().error.error_message(*error) : QString());
+
+    // Only under a reason that the next try may mend: a mismatch or the
+    // service's own error is not tried again.
+    std::optional<std::chrono::milliseconds> left;
+    if (const auto next = app.nextTry()) left = std::chrono::milliseconds(next->remainingTime());
+    const QString line = error ? reconnectText(left, app.retrying()) : QString();
+    reconnect_->setText(line);
+    reconnect_->setVisible(!line.isEmpty());
+    reconnectGap_->setVisible(!line.isEmpty());
+    if (!line.isEmpty() && left && !app.retrying())
+        tick_.start(untilReconnectTextChanges(*left));
+    else
+        tick_.stop();
 }
 
 }  // namespace quarnel

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 namespace quarnel {
 
@@ -13,7 +16,9 @@ class QNMessageLabel;
 
 // The start-up screen: a spinner while booting ("Restarting the service..."
 // under it while a restart the user asked for is awaited), or the reason
-// start-up cannot proceed ("Error: " and the pre-boot error).
+// start-up cannot proceed ("Error: " and the pre-boot error), with a calm
+// line under it while the application tries again by itself (the seconds to
+// the next try, or that it is trying).
 class LoadingScreen : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +30,8 @@ public:
     QString errorText() const;
     // The calm line under the spinner, or an empty text.
     QString waitText() const;
+    // The line under the error saying that the application tries again, or an empty text.
+    QString reconnectLine() const;
 
 private:
     void refresh();
@@ -35,6 +42,13 @@ private:
     QNMessageLabel* restarting_;
     QNCard* errorCard_;
     QNMessageLabel* error_;
+    QWidget* reconnectGap_;
+    QNMessageLabel* reconnect_;
+    // Counts the seconds down while a try is scheduled.
+    QTimer tick_;
+    // The error shown before a try began: a reboot empties it without a
+    // word, and the try should not flash the spinner in its place.
+    std::optional<QString> lastError_;
     AppState& state_;
 };
 

@@ -10,9 +10,11 @@
 #include "ui/components/layout_2_columns.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/state_binding.h"
+#include "ui/dialogs/alert_bar.h"
 #include "ui/dialogs/widget_view_context.h"
 #include "ui/screens/veiled_access/veil_access_left.h"
 #include "ui/screens/veiled_access/veil_access_map.h"
+#include "ui/screens/veiled_access/veiled_access_texts.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -64,6 +66,14 @@ QCoro::Task<void> loadInto(VeiledAccessProvider& access, QPointer<VeiledAccessPa
         error = VeilAccessLeft::unknownErrorText();
     }
     if (error && page) onError(*error);
+}
+
+// Connect from the loss alert: only while the route is still down, so that a
+// press meant to connect never disconnects one that came back meanwhile.
+QCoro::Task<void> connectAfterLoss(QPointer<VeiledAccessProvider> access, std::shared_ptr<WidgetViewContext> context) {
+    if (!access || access->status() != UserRouteStatus::ROUTE_INACTIVE) co_return;
+    const RouteOutcome outcome = co_await access->connectOrDisconnect();
+    context->show(outcome);
 }
 
 }  // namespace
@@ -139,6 +149,20 @@ bool VeiledAccessPage::wantsMap() const { return showsMapAt(window()->width()); 
 void VeiledAccessPage::follow() {
     if (wide_ != wantsMap()) arrange();
     updateMapButton();
+    tellRouteLoss();
+}
+
+void VeiledAccessPage::tellRouteLoss() {
+    VeiledAccessProvider& provider = state_.access();
+    const std::optional<QString> text = routeLossText(provider.routeLoss());
+    // Not yet shown: said when the screen appears.
+    if (!text || !isVisible()) return;
+    provider.acknowledgeRouteLoss();
+    std::shared_ptr<WidgetViewContext> context = context_;
+    QPointer<VeiledAccessProvider> access = &provider;
+    showAlertWithAction(this, *text, {t().common.connect, [access, context] {
+                                          detach(connectAfterLoss(access, context), "connect after a lost route");
+                                      }});
 }
 
 void VeiledAccessPage::arrange() {
@@ -225,6 +249,7 @@ void VeiledAccessPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The window's width is known only once it is shown.
     arrange();
+    tellRouteLoss();
 }
 
 }  // namespace quarnel

@@ -46,6 +46,8 @@ protected:
 private:
     void load();
     void follow();
+    // A route that went down unasked is said in the alert bar, once.
+    void tellRouteLoss();
     // Shows or hides the map column around the same panel.
     void arrange();
     void retranslate();

@@ -67,4 +67,15 @@ QString nodeSelectTitle(NodeRole role) {
     return {};
 }
 
+std::optional<QString> routeLossText(RouteLoss loss) {
+    const auto& va = t().veiled_access;
+    switch (loss) {
+    case RouteLoss::none: return std::nullopt;
+    case RouteLoss::serviceRestarted: return va.the_service_restarted_and_closed_your_veiled_access_conn;
+    case RouteLoss::linkLost: return va.the_link_to_the_service_was_lost_and_your_veiled_access;
+    case RouteLoss::routeLost: return va.your_veiled_access_connection_was_lost_and_has_closed;
+    }
+    return std::nullopt;
+}
+
 }  // namespace quarnel

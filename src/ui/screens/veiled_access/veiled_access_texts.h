@@ -59,6 +59,9 @@ QString nodeDisplayConstraint(const QuarnelNodeConstraint& constraint, const std
 // One entry of the by-address list: "address (country)".
 QString nodeEntryText(const QuarnelNode& node);
 
+// What the privacy screen tells of a route that went down unasked; none for none.
+std::optional<QString> routeLossText(RouteLoss loss);
+
 // The selection dialog's title for a role, in the current language.
 QString nodeSelectTitle(NodeRole role);
 
