@@ -45,10 +45,7 @@ QCoro::Task<std::optional<RouteOutcome>> ConnectAtStart::connectNow() {
     VeiledAccessProvider& access = state_.access();
     const bool signedIn = state_.auth().status == AuthStatus::loggedIn;
     if (!shouldConnect(QuarnelPreferences::getConnectAtStart(), signedIn, access.status())) co_return std::nullopt;
-    // As the privacy screen is entered: an automatic route with the stored switches.
-    access.routeConstraint = QuarnelRouteConstraint{};
-    access.autoReconnect = QuarnelPreferences::getAutoReconnect();
-    access.killSwitch = access.autoReconnect && QuarnelPreferences::getKillSwitch();
+    access.useAutomaticRoute();
     logger().i("Connecting at start");
     const RouteOutcome outcome = co_await access.connectOrDisconnect();
     co_return outcome;

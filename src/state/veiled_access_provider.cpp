@@ -252,6 +252,13 @@ void VeiledAccessProvider::setCanToggleMap(bool value) {
     Q_EMIT changed();
 }
 
+void VeiledAccessProvider::useAutomaticRoute() {
+    routeConstraint = QuarnelRouteConstraint{};
+    autoReconnect = QuarnelPreferences::getAutoReconnect();
+    killSwitch = autoReconnect && QuarnelPreferences::getKillSwitch();
+    Q_EMIT changed();
+}
+
 void VeiledAccessProvider::clearReadyState() {
     autoReconnect = QuarnelPreferences::getAutoReconnect();
     killSwitch = QuarnelPreferences::getKillSwitch();

@@ -77,6 +77,9 @@ public:
     std::optional<QString> getConnectedNodeIP(NodeRole role) const;
     std::optional<NodeRole> getNodeRole(const QuarnelNode& node) const;
 
+    // As the privacy screen is entered: every position automatic, the
+    // switches as stored (the kill switch only with auto-retry).
+    void useAutomaticRoute();
     void toggleCustomNodes();
     void setAutoRetry(bool value);
     void setKillSwitch(bool value);

@@ -85,7 +85,6 @@ public:
     void setLanguage(const QString& code) {
         if (languageCode(LocaleSettings::instance().currentLocale()) == code) return;
         LocaleSettings::instance().setLocaleRaw(code);
-        rebuildAllChildren(window);
         QTest::qWait(60);
     }
     void closeEverything() {

@@ -3,6 +3,7 @@
 #include "i18n/locale_settings.h"
 #include "runtime/uia_notification.h"
 #include "ui/components/qn_accessible.h"
+#include "ui/components/state_binding.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -35,7 +36,7 @@ public:
         hideTimer_.setInterval(kShownMs);
         connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
         // What was said in the old language is not left for the reader to find.
-        connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &QWidget::hide);
+        bindState(this, [this] { hide(); }, language());
     }
 
     void say(const QString& text) {

@@ -4,6 +4,7 @@
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/state_binding.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,13 +60,12 @@ LayoutCentered::LayoutCentered(QWidget* background, QWidget* content, const QStr
     m_changeLanguage->setAction(std::move(onChangeLanguage));
     m_footerText->setAccessibleName(footerText);
 
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &LayoutCentered::retranslate);
-    retranslate();
+    bindState(this, [this] { refresh(); }, language());
     setBackground(background);
     setContent(content);
 }
 
-void LayoutCentered::retranslate() {
+void LayoutCentered::refresh() {
     m_changeLanguage->setText(t().common.change_language);
     placeChildren();
 }

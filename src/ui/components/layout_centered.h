@@ -48,7 +48,7 @@ protected:
 
 private:
     void placeChildren();
-    void retranslate();
+    void refresh();
 
     QWidget* m_background = nullptr;
     QWidget* m_content = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/components/qn_icon_button.h"
 #include "ui/components/qn_scroll_area.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/state_binding.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -49,10 +50,13 @@ QNModal::QNModal(const QString& title, QWidget* content, QWidget* parent)
     m_close->setObjectName(QStringLiteral("modalClose"));
     titleLayout->addWidget(m_close, 0, Qt::AlignTop);
     connect(m_close, &QAbstractButton::clicked, this, &QNModal::closeRequested);
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, m_close, [this] {
-        m_close->setAccessibleName(t().common.close);
-        m_close->setToolTip(t().common.close);
-    });
+    bindState(
+        m_close,
+        [this] {
+            m_close->setAccessibleName(t().common.close);
+            m_close->setToolTip(t().common.close);
+        },
+        language());
     layout->addWidget(m_titleBox);
 
     m_scroll = new QNScrollArea(this);

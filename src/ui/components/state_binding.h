@@ -1,30 +1,46 @@
 #pragma once
 
+#include "i18n/locale_settings.h"
+
 #include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <type_traits>
 
 namespace quarnel {
 
 // How views follow state.
 //
 // A view builds its widgets once. Each part that shows state gets a binding:
-// a function that sets its texts, enabled states and visibility from the
-// state objects. The binding runs at once and again after every changed() of
-// its sources, for as long as the owner lives. Updating in place keeps focus,
-// scroll positions and a press in progress.
+// a function (by convention the view's refresh()) that sets its texts,
+// enabled states and visibility from the state objects and the language. The
+// binding runs at once and again after every change of its sources, for as
+// long as the owner lives. Updating in place keeps focus, scroll positions
+// and a press in progress.
 //
 // Where the shape really changes (a list gets other rows), rebuild inside a
 // ViewPlace: it remembers the focused control and the scroll positions under
 // a root by object name and puts them back on the new widgets.
 
-// Runs `update` now and after every changed() of each source, until `owner` goes.
+// The interface language as a source of bindState.
+inline LocaleSettings* language() { return &LocaleSettings::instance(); }
+
+namespace detail {
+template <typename Source>
+auto changeSignal() {
+    if constexpr (std::is_same_v<Source, LocaleSettings>) return &LocaleSettings::localeChanged;
+    else return &Source::changed;
+}
+}  // namespace detail
+
+// Runs `update` now and after every change of each source (a state object's
+// changed(), the language's change), until `owner` goes.
 template <typename... Sources>
 void bindState(QObject* owner, const std::function<void()>& update, Sources*... sources) {
-    (QObject::connect(sources, &Sources::changed, owner, update), ...);
+    (QObject::connect(sources, detail::changeSignal<Sources>(), owner, update), ...);
     update();
 }
 

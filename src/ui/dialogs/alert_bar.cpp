@@ -7,6 +7,7 @@
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_message_label.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/state_binding.h"
 #include "ui/dialogs/dialog_host.h"
 
 #include <QBoxLayout>
@@ -64,10 +65,13 @@ AlertBar::AlertBar(QWidget* window) : QWidget(window) {
     row->addWidget(ok_);
     layout_->addWidget(actions_, 0, Qt::AlignVCenter);
 
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, [this] {
-        ok_->setText(t().common.ok);
-        ok_->setAccessibleName(t().common.ok);
-    });
+    bindState(
+        this,
+        [this] {
+            ok_->setText(t().common.ok);
+            ok_->setAccessibleName(t().common.ok);
+        },
+        language());
 
     hideTimer_.setSingleShot(true);
     connect(&hideTimer_, &QTimer::timeout, this, &AlertBar::dismiss);

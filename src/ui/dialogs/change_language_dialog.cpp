@@ -5,8 +5,6 @@
 #include "runtime/logger.h"
 #include "state/quarnel_preferences.h"
 
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 namespace quarnel {
@@ -19,17 +17,14 @@ void showChangeLanguageDialog(QWidget* context) {
         names << localeDisplayName(languageCode(kAppLocales[i]));
         if (languageCode(kAppLocales[i]) == languageCode(current)) selected = static_cast<int>(i);
     }
-    QPointer<QWidget> ctx(context);
+    // Every view follows the language through its bindState.
     showSelectDialog(
         context,
-        [ctx](int index) {
+        [](int index) {
             const QString code = languageCode(kAppLocales[static_cast<std::size_t>(index)]);
             logger().i(QStringLiteral("Change language: ") + code);
             LocaleSettings::instance().setLocaleRaw(code);
             QuarnelPreferences::setLanguage(code);
-            QTimer::singleShot(50, [ctx] {
-                if (ctx) rebuildAllChildren(ctx);
-            });
         },
         names, t().common.change_language, selected);
 }

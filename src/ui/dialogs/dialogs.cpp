@@ -3,8 +3,6 @@
 #include "ui/dialogs/alert_bar.h"
 #include "ui/dialogs/dialog_host.h"
 
-#include <QMetaMethod>
-#include <QPointer>
 #include <QWidget>
 
 namespace quarnel {
@@ -33,26 +31,6 @@ int openDialogCount(QWidget* context) {
 QWidget* topmostDialog(QWidget* context) {
     DialogHost* host = DialogHost::of(context);
     return host ? host->topmost() : nullptr;
-}
-
-void rebuildAllChildren(QWidget* context) {
-    if (!context) return;
-    // Collect first: a rebuild may replace the children below it.
-    QList<QPointer<QObject>> views;
-    const auto walk = [&views](auto&& self, QObject* parent) -> void {
-        for (QObject* child : parent->children()) {
-            if (!child->isWidgetType()) continue;
-            views.append(child);
-            self(self, child);
-        }
-    };
-    walk(walk, context);
-    for (const QPointer<QObject>& view : views) {
-        if (!view) continue;
-        const QMetaObject* meta = view->metaObject();
-        if (meta->indexOfMethod("rebuild()") >= 0) QMetaObject::invokeMethod(view, "rebuild", Qt::DirectConnection);
-        if (view) static_cast<QWidget*>(view.data())->update();
-    }
 }
 
 }  // namespace quarnel

@@ -49,10 +49,4 @@ void showSelectDialog(QWidget* context, std::function<void(int)> onSelect, const
 void showChangeLanguageDialog(QWidget* context);
 void showSettingsDialog(AppState& state, QWidget* context);
 
-// Rebuilds every view below `context`, at any depth, after a language change:
-// each widget that has a `rebuild()` slot or Q_INVOKABLE gets it called, and
-// every widget is repainted. Views may instead (or also) listen to
-// LocaleSettings::localeChanged.
-void rebuildAllChildren(QWidget* context);
-
 }  // namespace quarnel

@@ -154,8 +154,7 @@ SettingsContent::SettingsContent(AppState& state, QWidget* parent) : QWidget(par
     column->addWidget(version_);
     column->addStretch(1);
 
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &SettingsContent::refresh);
-    bindState(this, [this] { refresh(); }, &state_.auth());
+    bindState(this, [this] { refresh(); }, language(), &state_.auth());
 }
 
 void SettingsContent::refresh() {
@@ -256,8 +255,7 @@ RestartQuestion::RestartQuestion(AppState& state, SDKConfig config, QWidget* par
     cancel_->setFillWidth(true);
     column->addWidget(cancel_);
 
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &RestartQuestion::refresh);
-    bindState(this, [this] { refresh(); }, &state_.global());
+    bindState(this, [this] { refresh(); }, language(), &state_.global());
 }
 
 bool RestartQuestion::warnsOfClosedConnections() const { return !closesConnections_->isHidden(); }

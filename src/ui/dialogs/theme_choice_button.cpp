@@ -3,6 +3,7 @@
 #include "i18n/locale_settings.h"
 #include "state/quarnel_preferences.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/components/state_binding.h"
 
 #include <QPointer>
 
@@ -25,9 +26,7 @@ ThemeChoiceButton::ThemeChoiceButton(QWidget* parent) : QNButton(QString(), QNBu
     setObjectName(QStringLiteral("themeChoice"));
     setFillWidth(true);
     setAction([this] { choose(); });
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &ThemeChoiceButton::refresh);
-    connect(&QNTheme::instance(), &QNTheme::changed, this, &ThemeChoiceButton::refresh);
-    refresh();
+    bindState(this, [this] { refresh(); }, language(), &QNTheme::instance());
 }
 
 void ThemeChoiceButton::refresh() {

@@ -53,8 +53,12 @@ MainApp::MainApp(AppState& state, QWidget* parent)
     column->setSpacing(0);
     // The screen follows the route; the sidebar's dots follow the route table.
     // The top bar follows the account by itself.
-    bindState(this, [this] { showRoute(); }, &state_.router());
-    bindState(this, [this] { updateSidebar(); }, &state_.router(), &state_.global());
+    bindState(this, [this] { refresh(); }, &state_.router(), &state_.global());
+}
+
+void MainApp::refresh() {
+    showRoute();
+    updateSidebar();
 }
 
 void MainApp::showEvent(QShowEvent* event) {
@@ -319,11 +323,10 @@ MyApp::MyApp(AppState& state, QWidget* parent) : QWidget(parent), state_(state) 
     column->setContentsMargins(0, 0, 0, 0);
     desktop_ = new MainAppOnDesktop(state_, this);
     column->addWidget(desktop_);
-    followLocale();
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &MyApp::followLocale);
+    bindState(this, [this] { refresh(); }, language());
 }
 
-void MyApp::followLocale() {
+void MyApp::refresh() {
     const QLocale locale(languageCode(LocaleSettings::instance().currentLocale()));
     // The default serves widgets made later and text formatting outside widgets.
     QLocale::setDefault(locale);

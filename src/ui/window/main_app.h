@@ -51,6 +51,8 @@ private:
     QWidget* buildWelcome(QWidget* screen);
     QWidget* buildFrame(QWidget* page);
     QWidget* buildPage(AppRoute route) const;
+    // The screen of the route and the sidebar's dots.
+    void refresh();
     // A new screen only when the route changes; between the two features
     // only the page is replaced.
     void showRoute();
@@ -134,7 +136,8 @@ public:
     void bringToFront();
 
 private:
-    void followLocale();
+    // The locale follows the interface language.
+    void refresh();
 
     MainAppOnDesktop* desktop_;
     AppState& state_;

@@ -160,8 +160,7 @@ QNTopbar::QNTopbar(AppState& state, bool hidden, QWidget* parent) : QWidget(pare
     account_->setShrinkable(true);
     row->addWidget(account_, 0, Qt::AlignVCenter);
 
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &QNTopbar::refresh);
-    bindState(this, [this] { refresh(); }, &state_.auth());
+    bindState(this, [this] { refresh(); }, language(), &state_.auth());
 }
 
 QSize QNTopbar::sizeHint() const {

@@ -70,8 +70,7 @@ QuarnelTray::QuarnelTray(AppState& state, MyApp* window, bool systemTray, QObjec
     if (window) desktop_ = window->desktop();
     if (desktop_) desktop_->setCloseHidesWindow([this] { return closeHidesWindow(); });
 
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &QuarnelTray::refresh);
-    bindState(this, [this] { refresh(); }, &state_.router(), &state_.auth(),
+    bindState(this, [this] { refresh(); }, language(), &state_.router(), &state_.auth(),
               &state_.global(), &state_.access());
     if (icon_) icon_->show();
 }

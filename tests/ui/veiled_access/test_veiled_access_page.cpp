@@ -899,11 +899,15 @@ private Q_SLOTS:
         for (QNLoadingIcon* icon : page_->findChildren<QNLoadingIcon*>()) QVERIFY(!icon->isAnimating());
         saveShot(page_.get(), QStringLiteral("retry_") + languageCode(locale));
 
-        // Still failing: the error again, after one more attempt.
+        // Still failing: the error again, after one more attempt. Meanwhile
+        // Retry shows it tries (busy, no spinner) until the answer.
         qsizetype from = mark();
         click(retry);
+        QVERIFY(retry->isLoading());
+        QVERIFY(!find(QStringLiteral("loadingIcon")));
+        QTRY_VERIFY(!retry->isLoading());
         QTRY_COMPARE(sim_.count(QStringLiteral("REQ get_nodes_list"), from), 3);
-        QTRY_VERIFY(button(QStringLiteral("retryButton")));
+        QCOMPARE(button(QStringLiteral("retryButton")), retry);
         QCOMPARE(text(QStringLiteral("loadError")), QStringLiteral("Network is down\n\nPlease contact Quarnel if the error still persists."));
 
         sim_.command(QStringLiteral("clear"));

@@ -338,8 +338,20 @@ private Q_SLOTS:
         screenshot(QStringLiteral("veiled_services_retry_") + languageCode(locale) + u'_' +
                    QString::fromLatin1(QTest::currentDataTag()).section(u',', 0, 0).replace(u' ', u'_'));
 
+        // Still failing: Retry shows it tries (busy, no spinner) until the
+        // answer, then the same failure with Retry ready again.
+        qsizetype from = sim_.lineCount();
+        click(retry);
+        QVERIFY(retry->isLoading());
+        QVERIFY(!window_->findChild<QNLoadingIcon*>(QStringLiteral("listSpinner")));
+        QTRY_VERIFY(!retry->isLoading());
+        QCOMPARE(sim_.count(QStringLiteral("REQ get_user_services_accesses"), from), 1);
+        QCOMPARE(window_->findChild<QNButton*>(QStringLiteral("retryButton")), retry);
+        QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("loadError"))->text(), shown);
+        QVERIFY(!state_->services().isReady);
+
         sim_.command(QStringLiteral("clear"));
-        const qsizetype from = sim_.lineCount();
+        from = sim_.lineCount();
         click(retry);
         QTRY_COMPARE(list()->cards().size(), 3);
         QCOMPARE(sim_.count(QStringLiteral("REQ get_user_services_accesses"), from), 1);

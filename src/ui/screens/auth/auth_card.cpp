@@ -17,6 +17,7 @@
 #include "ui/components/qn_text_controller.h"
 #include "ui/components/qn_text_style.h"
 #include "ui/components/spacing.h"
+#include "ui/components/state_binding.h"
 #include "ui/dialogs/url_opener.h"
 
 #include <QApplication>
@@ -95,8 +96,7 @@ AuthCard::AuthCard(AppState& state, QWidget* parent)
     column->addWidget(mfaForm_);
     setContent(body);
     clearErrorOnTyping();
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &AuthCard::refresh);
-    refresh();
+    bindState(this, [this] { refresh(); }, language());
 }
 
 void AuthCard::showEvent(QShowEvent* event) {

@@ -20,10 +20,10 @@ AuthScreen::AuthScreen(AppState& state, QWidget* parent) : QWidget(parent), stat
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(layout_);
-    bindState(this, [this] { follow(); }, &state_.auth());
+    bindState(this, [this] { refresh(); }, &state_.auth());
 }
 
-void AuthScreen::follow() {
+void AuthScreen::refresh() {
     Shown wanted = Shown::card;
     switch (state_.auth().status) {
     case AuthStatus::notReady: wanted = Shown::spinner; break;

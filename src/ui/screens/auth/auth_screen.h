@@ -24,7 +24,7 @@ public:
 
 private:
     // Spinner, upgrade notice or card: replaced only when that choice changes.
-    void follow();
+    void refresh();
 
     enum class Shown { none, spinner, upgrade, card };
     LandingPageLayout* layout_;

@@ -217,8 +217,7 @@ LandingPageLayout::LandingPageLayout(AppState& state, QWidget* content, QWidget*
 
     setContent(content);
     const auto updateFooter = [this] { frame_->setFooterText(footerText()); };
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, updateFooter);
-    bindState(this, updateFooter, &state_.auth());
+    bindState(this, updateFooter, language(), &state_.auth());
 }
 
 QString LandingPageLayout::footerText() const {

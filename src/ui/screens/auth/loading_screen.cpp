@@ -75,8 +75,7 @@ LoadingScreen::LoadingScreen(AppState& state, QWidget* parent) : QWidget(parent)
     tick_.setSingleShot(true);
     tick_.setTimerType(Qt::PreciseTimer);
     connect(&tick_, &QTimer::timeout, this, &LoadingScreen::refresh);
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &LoadingScreen::refresh);
-    bindState(this, [this] { refresh(); }, &state_.global(), &state_.application());
+    bindState(this, [this] { refresh(); }, language(), &state_.global(), &state_.application());
 }
 
 QString LoadingScreen::errorText() const { return errorCard_->isVisibleTo(this) ? error_->text() : QString(); }

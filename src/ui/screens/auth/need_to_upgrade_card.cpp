@@ -54,8 +54,7 @@ NeedToUpgradeCard::NeedToUpgradeCard(AppState& state, QWidget* parent) : QNCard(
     column->addWidget(download_);
     setContent(body);
 
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &NeedToUpgradeCard::refresh);
-    bindState(this, [this] { refresh(); }, &state_.auth());
+    bindState(this, [this] { refresh(); }, language(), &state_.auth());
 }
 
 QString NeedToUpgradeCard::upgradeText() const {

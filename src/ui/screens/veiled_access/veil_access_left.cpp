@@ -7,16 +7,15 @@
 #include "state/global_provider.h"
 #include "state/veiled_access_provider.h"
 #include "ui/components/announcer.h"
+#include "ui/components/load_place.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_elided_label.h"
-#include "ui/components/qn_loading_icon.h"
 #include "ui/components/qn_status_indicator.h"
 #include "ui/components/qn_text_style.h"
 #include "ui/components/state_binding.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/select_dialog.h"
 #include "ui/dialogs/widget_view_context.h"
-#include "ui/components/qn_message_label.h"
 #include "ui/screens/veiled_access/request_check_box.h"
 #include "ui/screens/veiled_access/veil_access_advanced_customization.h"
 #include "ui/screens/veiled_access/veiled_access_texts.h"
@@ -34,14 +33,6 @@ namespace {
 QCoro::Task<void> connectOrDisconnectWith(VeiledAccessProvider& access, std::shared_ptr<WidgetViewContext> context) {
     const RouteOutcome outcome = co_await access.connectOrDisconnect();
     context->show(outcome);
-}
-
-// Removes a view that may hold the sender of the event being handled.
-void retire(QWidget* widget) {
-    if (!widget) return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
 }
 
 QNElidedLabel* addressLine(const QString& name, QFont::Weight weight, QWidget* parent) {
@@ -63,35 +54,44 @@ VeilAccessLeft::VeilAccessLeft(AppState& state, std::shared_ptr<WidgetViewContex
     setObjectName(QStringLiteral("veilAccessLeft"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    bindState(this, [this] { follow(); }, &state_.access());
+    LoadPlace::Parts parts;
+    parts.content = [this](QWidget* parent) { return buildControls(parent); };
+    parts.failureText = [](const QString& error) { return error + QStringLiteral("\n\n") + contactText(); };
+    parts.retry = [this] { Q_EMIT retryRequested(); };
+    parts.cleared = [this] { clearControls(); };
+    parts.failureMargin = 20;
+    place_ = new LoadPlace(this, layout, std::move(parts));
+    connect(place_, &LoadPlace::rebuilt, this, &VeilAccessLeft::rebuilt);
+    bindState(this, [this] { refresh(); }, language(), &state_.access());
 }
 
 void VeilAccessLeft::setError(const QString& error) {
     error_ = error;
-    follow();
+    refresh();
 }
 
 void VeilAccessLeft::clearError() {
     error_.reset();
-    follow();
+    refresh();
 }
 
-VeilAccessLeft::Shape VeilAccessLeft::wantedShape() const {
-    if (error_) return Shape::error;
-    return state_.access().isReady ? Shape::controls : Shape::loading;
-}
-
-void VeilAccessLeft::follow() {
+void VeilAccessLeft::refresh() {
     // Only a change of what is shown builds anew; the controls follow the
     // state through their own bindings.
-    if (shape_ != wantedShape()) build();
+    const QString language = languageCode(LocaleSettings::instance().currentLocale());
+    if (place_->shows() && language != builtLanguage_) {
+        builtLanguage_ = language;
+        rebuild();
+        return;
+    }
+    builtLanguage_ = language;
+    if (error_) place_->show(LoadPlace::Shape::failed, *error_);
+    else place_->show(state_.access().isReady ? LoadPlace::Shape::content : LoadPlace::Shape::loading);
 }
 
-void VeilAccessLeft::rebuild() { build(); }
+void VeilAccessLeft::rebuild() { place_->rebuild(); }
 
-void VeilAccessLeft::build() {
-    ViewPlace place(this);
-    retire(content_);
+void VeilAccessLeft::clearControls() {
     scroll_ = nullptr;
     indicator_ = nullptr;
     statusText_ = nullptr;
@@ -99,51 +99,11 @@ void VeilAccessLeft::build() {
     addressFirst_ = addressSecond_ = addressCountry_ = nullptr;
     targetCountry_ = connectButton_ = customize_ = nullptr;
     customization_ = nullptr;
-
-    shape_ = wantedShape();
-    switch (*shape_) {
-    case Shape::error: content_ = buildError(); break;
-    case Shape::loading: content_ = buildSpinner(); break;
-    case Shape::controls: content_ = buildControls(); break;
-    }
-    layout()->addWidget(content_);
-    // Shown now rather than on the next turn of the event loop, so focus can go back.
-    content_->show();
-    place.restore();
-    Q_EMIT rebuilt();
 }
 
-QWidget* VeilAccessLeft::buildError() {
-    auto* box = new QWidget(this);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(20, 20, 20, 20);
-    auto* text = new QNMessageLabel(*error_ + QStringLiteral("\n\n") + contactText(), box);
-    text->setObjectName(QStringLiteral("loadError"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setFont(kitFont(14));
-    layout->addStretch(1);
-    layout->addWidget(text);
-    layout->addSpacing(16);
-    auto* retry = new QNButton(t().common.retry, QNButtonType::primary, box);
-    retry->setObjectName(QStringLiteral("retryButton"));
-    retry->setAction([this] { Q_EMIT retryRequested(); });
-    layout->addWidget(retry, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return box;
-}
-
-QWidget* VeilAccessLeft::buildSpinner() {
-    auto* box = new QWidget(this);
-    auto* layout = new QVBoxLayout(box);
-    auto* spinner = new QNLoadingIcon(50, colors::ink, box);
-    spinner->setObjectName(QStringLiteral("loadingIcon"));
-    layout->addWidget(spinner, 0, Qt::AlignCenter);
-    return box;
-}
-
-QWidget* VeilAccessLeft::buildControls() {
+QWidget* VeilAccessLeft::buildControls(QWidget* parent) {
     const auto& tr = t();
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("controlsScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

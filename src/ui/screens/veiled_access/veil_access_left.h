@@ -17,6 +17,7 @@ namespace quarnel {
 
 class AppState;
 
+class LoadPlace;
 class QNButton;
 class QNElidedLabel;
 class QNStatusIndicator;
@@ -26,7 +27,7 @@ class WidgetViewContext;
 // The control panel of the privacy access screen: the load error, a spinner
 // until the node data is loaded, else the controls in one scrolling column.
 //
-// Each of these three is built once when it is due; while it stays, its texts,
+// Each of these three is built once when it is due (a LoadPlace); while it stays, its texts,
 // states and visibility follow the state in place, so focus, the scroll
 // position and a press in progress survive route events.
 class VeilAccessLeft : public QWidget {
@@ -40,8 +41,10 @@ public:
     void setError(const QString& error);
     void clearError();
 
-    // Builds the current view again (after a language change), keeping focus and scroll.
+    // Builds the current view again, keeping focus and scroll.
     void rebuild();
+    // The spinner, the load error with Retry, or the controls.
+    LoadPlace* loadPlace() const { return place_; }
 
     // The scrolling column, when the controls are shown.
     QScrollArea* scrollArea() const { return scroll_; }
@@ -56,22 +59,20 @@ Q_SIGNALS:
     void retryRequested();
 
 private:
-    enum class Shape { error, loading, controls };
-
-    Shape wantedShape() const;
-    void follow();
-    void build();
-    QWidget* buildError();
-    QWidget* buildSpinner();
-    QWidget* buildControls();
+    // Follows the state and the language: a new shape, or the controls in
+    // another language, are built anew.
+    void refresh();
+    void clearControls();
+    QWidget* buildControls(QWidget* parent);
     void refreshControls();
     void showCustomization(bool shown);
     void selectTargetCountry();
 
     std::shared_ptr<WidgetViewContext> context_;
     std::optional<QString> error_;
-    std::optional<Shape> shape_;
-    QPointer<QWidget> content_;
+    LoadPlace* place_ = nullptr;
+    // The language the shown widgets were built in.
+    QString builtLanguage_;
     QPointer<QScrollArea> scroll_;
     FocusParking parking_{nullptr};
 

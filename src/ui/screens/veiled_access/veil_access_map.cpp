@@ -68,9 +68,8 @@ VeilAccessMap::VeilAccessMap(AppState& state, QWidget* parent)
         map_->setFocus(Qt::OtherFocusReason);
     });
     map_->installEventFilter(this);
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &VeilAccessMap::refresh);
     // Roles change with route events; the view keeps its pan and zoom.
-    bindState(this, [this] { refresh(); }, &state_.access(), &state_.global());
+    bindState(this, [this] { refresh(); }, language(), &state_.access(), &state_.global());
 }
 
 VeilAccessMap::~VeilAccessMap() { watchClicks(false); }

@@ -108,9 +108,8 @@ VeiledAccessPage::VeiledAccessPage(AppState& state, QWidget* parent)
 
     connect(left_, &VeilAccessLeft::rebuilt, this, &VeiledAccessPage::orderTabs);
     connect(left_, &VeilAccessLeft::retryRequested, this, &VeiledAccessPage::load);
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &VeiledAccessPage::retranslate);
     arrange();
-    bindState(this, [this] { follow(); }, &state_.access());
+    bindState(this, [this] { refresh(); }, language(), &state_.access());
     orderTabs();
     QTimer::singleShot(kDeferral, this, &VeiledAccessPage::load);
 }
@@ -146,7 +145,7 @@ QSize VeiledAccessPage::toggledWindowSize(int windowWidth) {
 
 bool VeiledAccessPage::wantsMap() const { return showsMapAt(window()->width()); }
 
-void VeiledAccessPage::follow() {
+void VeiledAccessPage::refresh() {
     if (wide_ != wantsMap()) arrange();
     updateMapButton();
     tellRouteLoss();
@@ -193,13 +192,6 @@ void VeiledAccessPage::arrange() {
     }
     updateMapButton();
     orderTabs();
-    place.restore();
-}
-
-void VeiledAccessPage::retranslate() {
-    ViewPlace place(this);
-    left_->rebuild();
-    updateMapButton();
     place.restore();
 }
 

@@ -45,12 +45,12 @@ protected:
 
 private:
     void load();
-    void follow();
+    // Follows the width, the state and the language (the panel follows them itself).
+    void refresh();
     // A route that went down unasked is said in the alert bar, once.
     void tellRouteLoss();
     // Shows or hides the map column around the same panel.
     void arrange();
-    void retranslate();
     void updateMapButton();
     void placeMapButton();
     void orderTabs();

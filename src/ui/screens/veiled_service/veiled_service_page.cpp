@@ -8,8 +8,7 @@
 #include "state/veiled_service_provider.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_button.h"
-#include "ui/components/qn_loading_icon.h"
-#include "ui/components/qn_message_label.h"
+#include "ui/components/load_place.h"
 #include "ui/components/qn_text_style.h"
 #include "ui/components/spacing.h"
 #include "ui/components/state_binding.h"
@@ -55,12 +54,18 @@ VeiledServicePage::VeiledServicePage(AppState& state, QWidget* parent) : QWidget
     layout->addWidget(new VeilServLeft(state_, this));
 }
 
-VeilServLeft::VeilServLeft(AppState& state, QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)), state_(state) {
+VeilServLeft::VeilServLeft(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("veilServLeft"));
-    layout_->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    LoadPlace::Parts parts;
+    parts.content = [this](QWidget* parent) { return buildList(parent); };
+    parts.retry = [this] { detach(state_.services().fetchData(), "load the service accesses"); };
+    parts.cleared = [this] { clearList(); };
+    parts.spinnerName = QStringLiteral("listSpinner");
+    place_ = new LoadPlace(this, layout, std::move(parts));
 
-    connect(&LocaleSettings::instance(), &LocaleSettings::localeChanged, this, &VeilServLeft::refresh);
-    bindState(this, [this] { refresh(); }, &state_.services(), &state_.global());
+    bindState(this, [this] { refresh(); }, language(), &state_.services(), &state_.global());
 
     QTimer::singleShot(kDeferMs, this, [this] {
         detach(state_.services().fetchData(), "load the service accesses");
@@ -74,51 +79,43 @@ VeilServLeft::~VeilServLeft() {
                        });
 }
 
-VeilServLeft::Shape VeilServLeft::wantedShape() const {
-    const auto& provider = state_.services();
-    if (provider.isReady) return Shape::list;
-    return provider.loadError ? Shape::error : Shape::loading;
-}
-
 bool VeilServLeft::shapeChanged() const {
     const auto& provider = state_.services();
-    const Shape wanted = wantedShape();
-    if (!content_ || wanted != shownShape_) return true;
-    if (wanted == Shape::error) return *provider.loadError != shownError_;
-    if (wanted == Shape::loading) return false;
-    QStringList ids;
-    for (const auto& access : provider.accesses) ids << access.id;
-    return ids != shownIds_;
-}
-
-void VeilServLeft::rebuild() {
-    // Focus (a card's button) and the scroll position go over to the new list.
-    const ViewPlace place(this);
-    switch (wantedShape()) {
-    case Shape::list: showList(); break;
-    case Shape::error: showError(); break;
-    case Shape::loading: showSpinner(); break;
+    if (!place_->shows()) return true;
+    if (provider.isReady) {
+        if (place_->shape() != LoadPlace::Shape::content) return true;
+        QStringList ids;
+        for (const auto& access : provider.accesses) ids << access.id;
+        return ids != shownIds_;
     }
-    place.restore();
+    if (provider.loadError) return place_->shape() != LoadPlace::Shape::failed;
+    return place_->shape() != LoadPlace::Shape::loading;
 }
 
-void VeilServLeft::clearContent() {
+void VeilServLeft::showWanted() {
+    const auto& provider = state_.services();
+    if (provider.isReady) {
+        // Other rows: the list anew. Focus (a card's button) and the scroll
+        // position go over to the new list.
+        if (place_->shape() == LoadPlace::Shape::content && place_->shows()) place_->rebuild();
+        else place_->show(LoadPlace::Shape::content);
+    } else if (provider.loadError) {
+        place_->show(LoadPlace::Shape::failed, *provider.loadError);
+    } else {
+        place_->show(LoadPlace::Shape::loading);
+    }
+}
+
+void VeilServLeft::clearList() {
     cards_.clear();
     shownIds_.clear();
     emptyText_ = nullptr;
-    retry_ = nullptr;
     scroll_ = nullptr;
-    if (content_) {
-        layout_->removeWidget(content_);
-        content_->hide();
-        content_->deleteLater();
-        content_ = nullptr;
-    }
 }
 
 void VeilServLeft::refresh() {
-    if (!content_) {
-        rebuild();
+    if (!place_->shows()) {
+        showWanted();
         return;
     }
     if (shapeChanged()) {
@@ -128,15 +125,18 @@ void VeilServLeft::refresh() {
         rebuildQueued_ = true;
         QTimer::singleShot(0, this, [this] {
             rebuildQueued_ = false;
-            if (shapeChanged()) rebuild();
-            else refresh();
+            if (shapeChanged()) showWanted();
+            refreshInPlace();
         });
         return;
     }
+    refreshInPlace();
+}
+
+void VeilServLeft::refreshInPlace() {
     // The same rows: tunnels, details and texts follow in place.
     const auto& provider = state_.services();
-    if (retry_) retry_->setText(t().common.retry);
-    if (!provider.isReady) return;
+    if (!provider.isReady || shapeChanged()) return;
     for (qsizetype i = 0; i < cards_.size(); ++i) {
         const auto& access = provider.accesses[i];
         cards_[i]->setAccess(access, provider.tunnelStatus(access.id), provider.isBusy(access.id));
@@ -144,54 +144,16 @@ void VeilServLeft::refresh() {
     if (emptyText_) emptyText_->setText(t().veiled_services.you_dont_yet_have_any_service_if_you_want_to_access_ser);
 }
 
-void VeilServLeft::showSpinner() {
-    clearContent();
-    shownShape_ = Shape::loading;
-    content_ = new QWidget(this);
-    auto* box = new QVBoxLayout(content_);
-    auto* spinner = new QNLoadingIcon(50, colors::ink, content_);
-    spinner->setObjectName(QStringLiteral("listSpinner"));
-    box->addWidget(spinner, 0, Qt::AlignCenter);
-    layout_->addWidget(content_);
-    content_->show();
-}
-
-void VeilServLeft::showError() {
-    clearContent();
-    shownShape_ = Shape::error;
-    shownError_ = state_.services().loadError.value_or(QString());
-    content_ = new QWidget(this);
-    auto* box = new QVBoxLayout(content_);
-    box->setContentsMargins(24, 24, 24, 24);
-    box->addStretch(1);
-    // The message may come from the service: shown literally, long words broken.
-    auto* text = new QNMessageLabel(shownError_, content_);
-    text->setObjectName(QStringLiteral("loadError"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setFont(kitFont(14));
-    box->addWidget(text);
-    box->addSpacing(16);
-    retry_ = new QNButton(t().common.retry, QNButtonType::primary, content_);
-    retry_->setObjectName(QStringLiteral("retryButton"));
-    retry_->setAction([this] { detach(state_.services().fetchData(), "load the service accesses"); });
-    box->addWidget(retry_, 0, Qt::AlignHCenter);
-    box->addStretch(1);
-    layout_->addWidget(content_);
-    content_->show();
-}
-
-void VeilServLeft::showList() {
-    clearContent();
+QWidget* VeilServLeft::buildList(QWidget* parent) {
     const auto& provider = state_.services();
 
-    scroll_ = new QScrollArea(this);
+    scroll_ = new QScrollArea(parent);
     scroll_->setObjectName(QStringLiteral("serviceList"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The cards' buttons are the stops; the area scrolls to the focused one.
     scroll_->setFocusPolicy(Qt::NoFocus);
-    content_ = scroll_;
 
     auto* column = new QWidget;
     column->setAutoFillBackground(false);
@@ -228,9 +190,7 @@ void VeilServLeft::showList() {
 
     scroll_->setWidget(column);
     scroll_->viewport()->setAutoFillBackground(false);
-    layout_->addWidget(scroll_);
-    scroll_->show();
-    shownShape_ = Shape::list;
+    return scroll_;
 }
 
 }  // namespace quarnel

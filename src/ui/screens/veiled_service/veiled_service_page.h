@@ -11,6 +11,8 @@ class QVBoxLayout;
 
 namespace quarnel {
 
+class LoadPlace;
+
 class AppState;
 
 class QNButton;
@@ -36,32 +38,27 @@ public:
 
     // The cards in list order (empty while the spinner or the error shows).
     QList<ServiceCard*> cards() const { return cards_; }
+    // The spinner, the load error with Retry, or the list.
+    LoadPlace* loadPlace() const { return place_; }
 
 private:
-    enum class Shape { loading, error, list };
-
-    Shape wantedShape() const;
-    // Follows both state objects: in place while the rows stay the same.
+    // Follows both state objects and the language: in place while the rows stay the same.
     void refresh();
-    // The spinner or rows differ from those shown.
+    // What the state asks for differs from what is shown (shape, error, rows).
     bool shapeChanged() const;
-    // New content, keeping focus and scroll position.
-    void rebuild();
-    void showSpinner();
-    void showError();
-    void showList();
-    void clearContent();
+    // Shows what the state asks for, keeping focus and scroll position.
+    void showWanted();
+    // Cards and texts of the rows shown, in place.
+    void refreshInPlace();
+    QWidget* buildList(QWidget* parent);
+    void clearList();
 
-    QVBoxLayout* layout_;
-    QWidget* content_ = nullptr;
+    LoadPlace* place_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QList<ServiceCard*> cards_;
     QStringList shownIds_;  // ids of the cards on screen, to update them in place
-    Shape shownShape_ = Shape::loading;
-    QString shownError_;
     bool rebuildQueued_ = false;
     QLabel* emptyText_ = nullptr;
-    QNButton* retry_ = nullptr;
     AppState& state_;
 };
 
