@@ -307,7 +307,7 @@ private Q_SLOTS:
         // One record with "active" as a number: the whole list is refused.
         QTest::newRow("malformed record")
             << AppLocale::en
-            << R"(answer get_user_services_accesses {"list":[{"_id":"x1","nickname":"Bad","publicIP":"10.0.0.1","localIP":"10.42.0.1","status":{"active":1},"tenant":{"name":"T"}}]})"
+            << R"(answer-always get_user_services_accesses {"list":[{"_id":"x1","nickname":"Bad","publicIP":"10.0.0.1","localIP":"10.42.0.1","status":{"active":1},"tenant":{"name":"T"}}]})"
             << "Unknown error, please try again.";
     }
     void failedLoadOffersRetry() {

@@ -130,6 +130,8 @@ void VeilServLeft::refresh() {
         });
         return;
     }
+    // A failure again after Retry (the same or another): its attempt has ended.
+    if (const auto& error = state_.services().loadError) place_->show(LoadPlace::Shape::failed, *error);
     refreshInPlace();
 }
 
