@@ -61,6 +61,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${QUARNEL_DOWNLOAD_HOST}/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its platform plugins at run time, so no library dependency names them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libnotify-bin")
+# The GTK theme plugin lets Qt follow a GTK desktop (fonts, dialogs, dark palette).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libnotify-bin, qt6-gtk-platformtheme")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins qt6-translations-l10n
   qcoro-qt6-dev nlohmann-json3-dev
   fonts-manrope libfontconfig-dev libgl-dev
-  xvfb xauth libnotify-bin
+  xvfb xauth libnotify-bin qt6-gtk-platformtheme
   dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   g++-mingw-w64-x86-64 wine64
   clang libclang-rt-14-dev

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 #else
+#include "runtime/desktop/gtk_color_scheme.h"
 #include "runtime/desktop/portal_color_scheme.h"
 #endif
 
@@ -71,8 +72,19 @@ void DesktopColorScheme::readRegistry() {
 #else
 
 DesktopColorScheme::DesktopColorScheme(QObject* parent) : QObject(parent) {
+    // What GTK is told stands where the portal is missing or states nothing.
+    Preference gtk = Preference::none;
+    switch (GtkColorScheme::fromEnvironment()) {
+    case GtkColorScheme::Stated::nothing: break;
+    case GtkColorScheme::Stated::light: gtk = Preference::light; break;
+    case GtkColorScheme::Stated::dark: gtk = Preference::dark; break;
+    }
+    set(gtk);
     if (const std::optional<QDBusConnection> bus = PortalColorScheme::sessionBus())
-        new PortalColorScheme(*bus, [this](uint value) { set(fromPortalValue(value)); }, this);
+        new PortalColorScheme(*bus, [this, gtk](uint value) {
+            const Preference portal = fromPortalValue(value);
+            set(portal == Preference::none ? gtk : portal);
+        }, this);
 }
 
 DesktopColorScheme::~DesktopColorScheme() = default;

@@ -8,7 +8,9 @@ namespace quarnel {
 // The light or dark scheme the desktop asks applications for, followed live.
 // Linux: the freedesktop appearance portal's "color-scheme" setting
 // (org.freedesktop.portal.Settings on the session bus), read without waiting
-// and followed through its SettingChanged signal. Windows: the per-user
+// and followed through its SettingChanged signal; where it is missing or
+// states nothing, what GTK is told (GTK_THEME, GTK 3's settings file), read
+// at start. Windows: the per-user
 // AppsUseLightTheme value, read again when the system announces a change of
 // colour set.
 class DesktopColorScheme : public QObject {
@@ -16,8 +18,8 @@ class DesktopColorScheme : public QObject {
 public:
     enum class Preference { none, light, dark };
 
-    // Starts reading; preference() is `none` until the desktop has answered,
-    // and stays so where it states nothing (no portal, no bus, no value).
+    // Starts reading; preference() is what GTK is told (or `none`) until the
+    // portal has answered, and stays so where the portal states nothing.
     explicit DesktopColorScheme(QObject* parent = nullptr);
     ~DesktopColorScheme() override;
 
