@@ -46,7 +46,7 @@ function(quarnel_register_test name target timeout)
   add_test(NAME ${name}
            COMMAND ${CMAKE_COMMAND} -E env --unset=QUARNEL_RPC_PATH ${sanitizer}
              # The desktop's colour scheme stays out: tests start in the light one.
-             --unset=DBUS_SESSION_BUS_ADDRESS --unset=QT_QPA_PLATFORMTHEME
+             --unset=DBUS_SESSION_BUS_ADDRESS --unset=QT_QPA_PLATFORMTHEME --unset=GTK_THEME
              HOME=${home} XDG_CONFIG_HOME=${home}/config XDG_DATA_HOME=${home}/data
              XDG_CACHE_HOME=${home}/cache
              QT_QPA_PLATFORM=offscreen ${sim}

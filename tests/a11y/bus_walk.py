@@ -176,6 +176,7 @@ class Events:
     def __init__(self, pid):
         self.pid = pid
         self.log = []
+        self.renames = []  # (object, name) of every accessible-name event, in order
         self.focused = []  # what gained focus, in order
         for t in self.TYPES:
             pyatspi.Registry.registerEventListener(self._heard, t)
@@ -186,6 +187,10 @@ class Events:
                 return
             self.log.append((event.type, role_of(event.source), event.source.name, event.detail1,
                              str(event.any_data) if isinstance(event.any_data, str) else ""))
+            if event.type == "object:property-change:accessible-name":
+                # The name the event carries: by now the object may have another.
+                told = event.any_data if isinstance(event.any_data, str) else event.source.name
+                self.renames.append((event.source, told))
             if event.type.startswith("object:state-changed:focused") and event.detail1 == 1:
                 self.focused.append(event.source)
         except (GLib.Error, RuntimeError):
@@ -201,6 +206,26 @@ class Events:
         """A notification that appeared with `text`: what Orca speaks unasked."""
         return any(t == "object:state-changed:showing" and role == pyatspi.ROLE_NOTIFICATION and d1 == 1
                    and name == text for t, role, name, d1, _ in self.since(mark))
+
+    def mark_renames(self):
+        return len(self.renames)
+
+    @staticmethod
+    def key(obj):
+        return getattr(obj, "path", None) or id(obj)
+
+    def renamed_to_the_same(self, mark, names_before):
+        """Objects whose first name change since `mark` told the name they
+        already had (`names_before`: key -> name): a refresh heard as a change."""
+        seen, same = set(), []
+        for obj, name in self.renames[mark:]:
+            key = self.key(obj)
+            if key in seen:
+                continue
+            seen.add(key)
+            if key in names_before and names_before[key] == name:
+                same.append("%s '%s'" % (Atspi.role_get_name(role_of(obj)), name))
+        return same
 
     def render(self, mark):
         lines = []
@@ -393,11 +418,17 @@ class Walk:
             action(connect, "SetFocus")
             self.expect_focus(frame, pyatspi.ROLE_PUSH_BUTTON, t("common.connect"), "focusing Connect")
             mark = events.mark()
+            names_before = {Events.key(obj): obj.name for obj, _ in showing(frame)}
+            renames = events.mark_renames()
             action(connect, "Press")
             connected = t("status.status_status", status=t("status.connected"))
             check(pump(15, lambda: events.announced(mark, connected)),
                   "'%s' not announced; events:\n%s" % (connected, events.render(mark)))
             self.note("status change events (Connect pressed):\n" + events.render(mark))
+            # Only what changed is told: views refresh often, a reader hears names that differ.
+            pump(0.5)
+            same = events.renamed_to_the_same(renames, names_before)
+            check(not same, "names told again unchanged: " + ", ".join(same))
             self.expect_focus(frame, pyatspi.ROLE_PUSH_BUTTON, t("common.disconnect"), "Connect -> Connected")
             find(frame, pyatspi.ROLE_LABEL, connected)
             # Not while the route is up: the bus's Toggle is refused like a click.

@@ -2,6 +2,7 @@
 
 #include "ui/components/assets.h"
 #include "ui/components/qn_theme.h"
+#include "ui/components/quiet_accessible_text.h"
 
 #include <QPainter>
 
@@ -13,7 +14,7 @@ AssetImage::AssetImage(QString name, qreal height, int fallbackWidth, const QStr
     const QSizeF size = assetSize(name_);
     const int width = size.isEmpty() ? fallbackWidth : int(size.width() * height / size.height());
     setFixedSize(width, int(height));
-    setAccessibleName(accessibleName);
+    setAccessibleNameQuietly(this, accessibleName);
 }
 
 void AssetImage::setDarkName(QString name) {

@@ -3,6 +3,7 @@
 #include "ui/components/qn_accessible.h"
 
 #include "ui/components/qn_colors.h"
+#include "ui/components/quiet_accessible_text.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -68,7 +69,7 @@ void HoverContainer::setContent(QWidget* content) {
     m_content = content;
     if (m_content) {
         layout()->addWidget(m_content);
-        if (accessibleName().isEmpty()) setAccessibleName(m_content->accessibleName());
+        if (accessibleName().isEmpty()) setAccessibleNameQuietly(this, m_content->accessibleName());
     }
     m_overlay->raise();
 }

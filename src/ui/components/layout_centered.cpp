@@ -4,6 +4,7 @@
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/quiet_accessible_text.h"
 #include "ui/components/state_binding.h"
 
 #include <QHBoxLayout>
@@ -58,7 +59,7 @@ LayoutCentered::LayoutCentered(QWidget* background, QWidget* content, const QStr
     m_changeLanguage->setTextStyle(linkStyle);
     m_changeLanguage->setButtonHeight(int(std::ceil(QFontMetricsF(linkStyle.font()).height())));
     m_changeLanguage->setAction(std::move(onChangeLanguage));
-    m_footerText->setAccessibleName(footerText);
+    setAccessibleNameQuietly(m_footerText, footerText);
 
     bindState(this, [this] { refresh(); }, language());
     setBackground(background);
@@ -91,7 +92,7 @@ void LayoutCentered::setContent(QWidget* content) {
 
 void LayoutCentered::setFooterText(const QString& text) {
     m_footerText->setText(text);
-    m_footerText->setAccessibleName(text);
+    setAccessibleNameQuietly(m_footerText, text);
     placeChildren();
 }
 

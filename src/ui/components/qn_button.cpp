@@ -4,6 +4,7 @@
 
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_loading_icon.h"
+#include "ui/components/quiet_accessible_text.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -76,7 +77,7 @@ void QNButton::followText() {
     setShortcut(QKeySequence());
     if (accessibleName().isEmpty() || accessibleName() == m_autoName) {
         m_autoName = text();
-        setAccessibleName(m_autoName);
+        setAccessibleNameQuietly(this, m_autoName);
     }
     updateToolTip();
 }

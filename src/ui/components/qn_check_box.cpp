@@ -3,6 +3,7 @@
 #include "ui/components/qn_accessible.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/quiet_accessible_text.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -31,7 +32,7 @@ QNCheckBox::QNCheckBox(const QString& text, QWidget* parent) : QCheckBox(parent)
 void QNCheckBox::setText(const QString& text) {
     QCheckBox::setText(text);
     setShortcut(QKeySequence());
-    setAccessibleName(text);
+    setAccessibleNameQuietly(this, text);
     updateGeometry();
 }
 

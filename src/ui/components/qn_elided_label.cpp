@@ -1,4 +1,5 @@
 #include "ui/components/qn_elided_label.h"
+#include "ui/components/quiet_accessible_text.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -17,7 +18,7 @@ QNElidedLabel::QNElidedLabel(const QString& text, QWidget* parent) : QLabel(pare
 
 void QNElidedLabel::setText(const QString& text) {
     QLabel::setText(text);
-    setAccessibleName(text);
+    setAccessibleNameQuietly(this, text);
     follow();
 }
 

@@ -3,6 +3,7 @@
 #include "ui/components/announcer.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/quiet_accessible_text.h"
 
 namespace quarnel {
 
@@ -20,7 +21,7 @@ QNErrorText::QNErrorText(const QString& text, QWidget* parent) : QLabel(parent) 
 void QNErrorText::setText(const QString& text) {
     const bool changed = text != QLabel::text();
     QLabel::setText(text);
-    setAccessibleName(text);
+    setAccessibleNameQuietly(this, text);
     if (text.isEmpty()) {
         hide();
     } else if (parentWidget()) {

@@ -1,4 +1,5 @@
 #include "ui/components/qn_icon.h"
+#include "ui/components/quiet_accessible_text.h"
 
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -131,11 +132,11 @@ QNIcon::QNIcon(QNIconGlyph glyph, qreal size, const QColor& color, QWidget* pare
     : QWidget(parent), m_glyph(glyph), m_size(size), m_color(color) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
-    setAccessibleName(qnGlyphName(glyph));
+    setAccessibleNameQuietly(this, qnGlyphName(glyph));
 }
 
 void QNIcon::setGlyph(QNIconGlyph glyph) {
-    if (accessibleName() == qnGlyphName(m_glyph)) setAccessibleName(qnGlyphName(glyph));
+    if (accessibleName() == qnGlyphName(m_glyph)) setAccessibleNameQuietly(this, qnGlyphName(glyph));
     m_glyph = glyph;
     update();
 }

@@ -1,6 +1,7 @@
 #include "ui/components/qn_icon_button.h"
 
 #include "ui/components/qn_colors.h"
+#include "ui/components/quiet_accessible_text.h"
 
 #include <QPainter>
 
@@ -16,7 +17,7 @@ constexpr qreal kGlyph = 14;
 
 QNIconButton::QNIconButton(QNIconGlyph glyph, const QString& accessibleName, QWidget* parent)
     : QAbstractButton(parent), glyph_(glyph) {
-    setAccessibleName(accessibleName);
+    setAccessibleNameQuietly(this, accessibleName);
     setToolTip(accessibleName);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

@@ -3,6 +3,7 @@
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_text_controller.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/quiet_accessible_text.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -58,8 +59,8 @@ QNInput::QNInput(QNInputType type, const QString& label, QNTextController* contr
     m_edit->installEventFilter(this);
     setFocusProxy(m_edit);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(label);
-    m_edit->setAccessibleName(label);
+    setAccessibleNameQuietly(this, label);
+    setAccessibleNameQuietly(m_edit, label);
 
     connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_controller) m_controller->setText(text);
@@ -80,8 +81,8 @@ QNInput::QNInput(QNInputType type, const QString& label, QNTextController* contr
 
 void QNInput::setLabel(const QString& label) {
     m_label = label;
-    setAccessibleName(label);
-    m_edit->setAccessibleName(label);
+    setAccessibleNameQuietly(this, label);
+    setAccessibleNameQuietly(m_edit, label);
     update();
 }
 

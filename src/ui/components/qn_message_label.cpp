@@ -1,4 +1,5 @@
 #include "ui/components/qn_message_label.h"
+#include "ui/components/quiet_accessible_text.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -32,7 +33,7 @@ QNMessageLabel::QNMessageLabel(const QString& text, QWidget* parent) : QLabel(pa
 
 void QNMessageLabel::setText(const QString& text) {
     QLabel::setText(text);
-    setAccessibleName(text);
+    setAccessibleNameQuietly(this, text);
     updateGeometry();
 }
 

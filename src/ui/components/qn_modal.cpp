@@ -7,6 +7,7 @@
 #include "ui/components/qn_icon_button.h"
 #include "ui/components/qn_scroll_area.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/quiet_accessible_text.h"
 #include "ui/components/state_binding.h"
 
 #include <QEvent>
@@ -53,7 +54,7 @@ QNModal::QNModal(const QString& title, QWidget* content, QWidget* parent)
     bindState(
         m_close,
         [this] {
-            m_close->setAccessibleName(t().common.close);
+            setAccessibleNameQuietly(m_close, t().common.close);
             m_close->setToolTip(t().common.close);
         },
         language());
@@ -72,7 +73,7 @@ QString QNModal::title() const { return m_title->text(); }
 void QNModal::setTitle(const QString& title) {
     m_title->setText(title);
     m_title->setVisible(!title.isEmpty());
-    setAccessibleName(title);
+    setAccessibleNameQuietly(this, title);
 }
 
 void QNModal::setContent(QWidget* content, Scrolling scrolling) {

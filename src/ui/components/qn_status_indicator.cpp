@@ -1,5 +1,6 @@
 #include "ui/components/qn_status_indicator.h"
 
+#include "i18n/locale_settings.h"
 #include "ui/components/qn_accessible.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_loading_icon.h"
@@ -33,9 +34,14 @@ void QNStatusIndicator::sync() {
     setFixedSize(sizeHint());
     m_loading->move(0, 0);
     m_loading->setVisible(m_state == QNStatusIndicatorState::loading);
-    // The name (active, inactive, loading) is read in the current language by qn_accessible.
-    QAccessibleEvent event(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
+    // The name (active, inactive, loading) is read in the current language by
+    // qn_accessible; told again only when it differs, not on every refresh.
+    const std::pair<QNStatusIndicatorState, int> told{m_state, int(LocaleSettings::instance().currentLocale())};
+    if (m_told != told) {
+        m_told = told;
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
     update();
 }
 

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 namespace quarnel {
 
 class QNLoadingIcon;
@@ -31,6 +34,8 @@ private:
     void sync();
 
     QNStatusIndicatorState m_state;
+    // The state and language of the name last told to assistive technology.
+    std::optional<std::pair<QNStatusIndicatorState, int>> m_told;
     qreal m_size;
     QNLoadingIcon* m_loading;
 };

@@ -7,6 +7,7 @@
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_message_label.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/quiet_accessible_text.h"
 #include "ui/components/state_binding.h"
 #include "ui/dialogs/dialog_host.h"
 
@@ -58,7 +59,7 @@ AlertBar::AlertBar(QWidget* window) : QWidget(window) {
 
     ok_ = new QNButton(t().common.ok, QNButtonType::link, [this] { dismiss(); }, actions_);
     ok_->setObjectName(QStringLiteral("alertOk"));
-    ok_->setAccessibleName(t().common.ok);
+    setAccessibleNameQuietly(ok_, t().common.ok);
     ok_->setTextStyle(linkStyle);
     ok_->setButtonHeight(32);
     ok_->setMinimumWidth(48);  // wider where "OK" is a longer word
@@ -69,7 +70,7 @@ AlertBar::AlertBar(QWidget* window) : QWidget(window) {
         this,
         [this] {
             ok_->setText(t().common.ok);
-            ok_->setAccessibleName(t().common.ok);
+            setAccessibleNameQuietly(ok_, t().common.ok);
         },
         language());
 

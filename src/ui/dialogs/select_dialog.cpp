@@ -8,6 +8,7 @@
 #include "ui/components/qn_message_label.h"
 #include "ui/components/qn_text_style.h"
 #include "ui/components/qn_theme.h"
+#include "ui/components/quiet_accessible_text.h"
 #include "ui/components/spacing.h"
 
 #include <QAbstractButton>
@@ -98,7 +99,7 @@ SelectDialog::SelectDialog(const QString& title, int count, const ItemBuilder& i
                            OnSelect onSelect, QWidget* parent)
     : QNModal(title, nullptr, parent), onSelect_(std::move(onSelect)) {
     setObjectName(QStringLiteral("selectDialog"));
-    setAccessibleName(title);
+    setAccessibleNameQuietly(this, title);
 
     auto* body = new QWidget;
     // As tall as its rows up to the frame's maximum; the rows scroll below the filter.
@@ -110,13 +111,13 @@ SelectDialog::SelectDialog(const QString& title, int count, const ItemBuilder& i
 
     filter_ = new QLineEdit(body);
     filter_->setObjectName(QStringLiteral("selectFilter"));
-    filter_->setAccessibleName(t().common.screen_reader.filter);
+    setAccessibleNameQuietly(filter_, t().common.screen_reader.filter);
     filter_->setFont(kitFont(14));
     filter_->setClearButtonEnabled(true);
     QAction* search = filter_->addAction(searchIcon(), QLineEdit::LeadingPosition);
     // Qt's icon buttons (the search glyph, the clear button) are otherwise nameless to screen readers.
     for (auto* b : filter_->findChildren<QToolButton*>())
-        b->setAccessibleName(b->defaultAction() == search ? t().common.screen_reader.filter
+        setAccessibleNameQuietly(b, b->defaultAction() == search ? t().common.screen_reader.filter
                                                           : t().common.screen_reader.clear_filter);
     filter_->setFixedHeight(36);
     QNTheme::follow(filter_, [this] { filter_->setStyleSheet(filterStyle()); });
@@ -148,7 +149,7 @@ SelectDialog::SelectDialog(const QString& title, int count, const ItemBuilder& i
         hover->setObjectName(QStringLiteral("selectRow%1").arg(i));
         hover->setProperty("rowIndex", i);
         const QString text = rowText(content);
-        hover->setAccessibleName(text);
+        setAccessibleNameQuietly(hover, text);
         setKitAccessibleRole(hover, QAccessible::ListItem);
         setKitAccessibleSelected(hover, i == selectedIndex);
         // Rows are reached with the arrow keys from the filter field.

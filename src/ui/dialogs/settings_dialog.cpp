@@ -13,6 +13,7 @@
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_modal.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/quiet_accessible_text.h"
 #include "ui/components/spacing.h"
 #include "ui/components/state_binding.h"
 #include "ui/dialogs/dialogs.h"
@@ -120,7 +121,7 @@ SettingsContent::SettingsContent(AppState& state, QWidget* parent) : QWidget(par
     column->addWidget(Spacing::vertical(8));
     changePort_ = new QNButton(QStringLiteral("Change port"), QNButtonType::secondary, [this] { changePort(); }, this);
     changePort_->setObjectName(QStringLiteral("changePort"));
-    changePort_->setAccessibleName(QStringLiteral("Change port"));
+    setAccessibleNameQuietly(changePort_, QStringLiteral("Change port"));
     changePort_->setButtonHeight(25);
     changePort_->setTextStyle(
         QNTextStyle{.fontSize = 12, .weight = {}, .color = {}, .letterSpacing = {}, .underline = {}});
@@ -159,7 +160,7 @@ SettingsContent::SettingsContent(AppState& state, QWidget* parent) : QWidget(par
 
 void SettingsContent::refresh() {
     launch_->setText(t().settings.launch_at_startup);
-    launch_->setAccessibleName(t().settings.launch_at_startup);
+    setAccessibleNameQuietly(launch_, t().settings.launch_at_startup);
     launch_->setChecked(launchAtStartup);
     debug_->setChecked(sdkConfig.logLevel == SDKLogLevel::Debug);
     port_->setText(QStringLiteral("Connection port: ") + portText(sdkConfig.sdkNodePort));
@@ -220,7 +221,7 @@ void SettingsContent::changePort() {
 void SettingsContent::askRestart(const SDKConfig& config) {
     auto* modal = new QNModal(t().settings.application_settings, new RestartQuestion(state_, config));
     modal->setObjectName(QStringLiteral("restartQuestion"));
-    modal->setAccessibleName(t().settings.application_settings);
+    setAccessibleNameQuietly(modal, t().settings.application_settings);
     modal->setFixedWidth(316);
     modal->setMinimumHeight(210);
     showDialog(this, modal);
@@ -245,13 +246,13 @@ RestartQuestion::RestartQuestion(AppState& state, SDKConfig config, QWidget* par
     column->addWidget(Spacing::vertical(20));
     confirm_ = new QNButton(t().common.confirm, QNButtonType::primary, [this] { confirm(); }, this);
     confirm_->setObjectName(QStringLiteral("restartConfirm"));
-    confirm_->setAccessibleName(t().common.confirm);
+    setAccessibleNameQuietly(confirm_, t().common.confirm);
     confirm_->setFillWidth(true);
     column->addWidget(confirm_);
     column->addWidget(Spacing::vertical(10));
     cancel_ = new QNButton(t().common.cancel, QNButtonType::secondary, [this] { closeTopmostDialog(this); }, this);
     cancel_->setObjectName(QStringLiteral("restartCancel"));
-    cancel_->setAccessibleName(t().common.cancel);
+    setAccessibleNameQuietly(cancel_, t().common.cancel);
     cancel_->setFillWidth(true);
     column->addWidget(cancel_);
 
@@ -296,7 +297,7 @@ void RestartQuestion::confirm() {
 void showSettingsDialog(AppState& state, QWidget* context) {
     auto* modal = new QNModal(t().settings.application_settings, new SettingsContent(state));
     modal->setObjectName(QStringLiteral("settingsDialog"));
-    modal->setAccessibleName(t().settings.application_settings);
+    setAccessibleNameQuietly(modal, t().settings.application_settings);
     showDialog(context, modal);
 }
 

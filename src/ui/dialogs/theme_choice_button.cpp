@@ -2,6 +2,7 @@
 
 #include "i18n/locale_settings.h"
 #include "state/quarnel_preferences.h"
+#include "ui/components/quiet_accessible_text.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/components/state_binding.h"
 
@@ -32,7 +33,7 @@ ThemeChoiceButton::ThemeChoiceButton(QWidget* parent) : QNButton(QString(), QNBu
 void ThemeChoiceButton::refresh() {
     const QString text = t().settings.appearance.appearance_theme(choiceText(QNTheme::instance().choice()));
     setText(text);
-    setAccessibleName(text);
+    setAccessibleNameQuietly(this, text);
 }
 
 void ThemeChoiceButton::choose() {

@@ -3,6 +3,7 @@
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_text_style.h"
 #include "ui/components/qn_theme.h"
+#include "ui/components/quiet_accessible_text.h"
 #include "ui/map/map_transform_controller.h"
 
 #include <QAccessible>
@@ -315,7 +316,7 @@ void QNMap::describeFocus() {
         if (name.isEmpty()) name = mapName_;
     }
     if (accessibleName() == name) return;
-    setAccessibleName(name);
+    setAccessibleNameQuietly(this, name);
     // Screen readers read a focused widget's new name out.
     QAccessibleEvent changed(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);

@@ -5,6 +5,7 @@
 #include "ui/components/qn_accessible.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/quiet_accessible_text.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,9 +35,9 @@ public:
     void set(NavItem item, bool selected) {
         item_ = std::move(item);
         selected_ = selected;
-        setAccessibleName(item_.label);
+        setAccessibleNameQuietly(this, item_.label);
         // The activity dot: the feature holds a route.
-        setAccessibleDescription(item_.active ? t().common.screen_reader.active : QString());
+        setAccessibleDescriptionQuietly(this, item_.active ? t().common.screen_reader.active : QString());
         setKitAccessibleSelected(this, selected_);
         update();
     }

@@ -13,6 +13,7 @@
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_icon.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/quiet_accessible_text.h"
 #include "ui/components/state_binding.h"
 
 #include <QHBoxLayout>
@@ -50,7 +51,7 @@ QString AccountMenu::entryText(QNTopbarItem item) {
 AccountMenu::AccountMenu(const QString& userName, QWidget* parent) : QFrame(parent, Qt::Popup) {
     setObjectName(QStringLiteral("accountMenu"));
     setKitAccessibleRole(this, QAccessible::PopupMenu);
-    setAccessibleName(userName);
+    setAccessibleNameQuietly(this, userName);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
@@ -78,7 +79,7 @@ AccountMenu::AccountMenu(const QString& userName, QWidget* parent) : QFrame(pare
         row->addStretch(1);
         auto* entry = new HoverContainer(content, this);
         entry->setObjectName(QStringLiteral("menuEntry%1").arg(int(item)));
-        entry->setAccessibleName(entryText(item));
+        setAccessibleNameQuietly(entry, entryText(item));
         setKitAccessibleRole(entry, QAccessible::MenuItem);
         connect(entry, &HoverContainer::clicked, this, [this, item] {
             close();

@@ -16,6 +16,7 @@
 #include "ui/components/qn_message_label.h"
 #include "ui/components/qn_text_controller.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/quiet_accessible_text.h"
 #include "ui/components/spacing.h"
 #include "ui/components/state_binding.h"
 #include "ui/dialogs/url_opener.h"
@@ -265,40 +266,40 @@ QWidget* AuthCard::buildMfaForm() {
 void AuthCard::refresh() {
     const auto& lp = t().landing_page;
     emailInput_->setLabel(lp.your_email);
-    emailInput_->setAccessibleName(lp.your_email);
-    emailInput_->lineEdit()->setAccessibleName(lp.your_email);
+    setAccessibleNameQuietly(emailInput_, lp.your_email);
+    setAccessibleNameQuietly(emailInput_->lineEdit(), lp.your_email);
     passwordInput_->setLabel(lp.password);
-    passwordInput_->setAccessibleName(lp.password);
-    passwordInput_->lineEdit()->setAccessibleName(lp.password);
+    setAccessibleNameQuietly(passwordInput_, lp.password);
+    setAccessibleNameQuietly(passwordInput_->lineEdit(), lp.password);
     loginButton_->setText(lp.login);
-    loginButton_->setAccessibleName(lp.login);
+    setAccessibleNameQuietly(loginButton_, lp.login);
     signUp_->setText(lp.sign_up);
-    signUp_->setAccessibleName(lp.sign_up);
+    setAccessibleNameQuietly(signUp_, lp.sign_up);
     forgot_->setText(lp.forgot_your_password);
-    forgot_->setAccessibleName(lp.forgot_your_password);
+    setAccessibleNameQuietly(forgot_, lp.forgot_your_password);
     useSso_->setText(lp.use_single_signon);
-    useSso_->setAccessibleName(lp.use_single_signon);
+    setAccessibleNameQuietly(useSso_, lp.use_single_signon);
 
     ssoTitle_->setText(lp.sso.login_with_saml_sso);
     ssoEmailInput_->setLabel(lp.sso.enter_email);
-    ssoEmailInput_->setAccessibleName(lp.sso.enter_email);
-    ssoEmailInput_->lineEdit()->setAccessibleName(lp.sso.enter_email);
+    setAccessibleNameQuietly(ssoEmailInput_, lp.sso.enter_email);
+    setAccessibleNameQuietly(ssoEmailInput_->lineEdit(), lp.sso.enter_email);
     ssoLoginButton_->setText(lp.login);
-    ssoLoginButton_->setAccessibleName(lp.login);
+    setAccessibleNameQuietly(ssoLoginButton_, lp.login);
     ssoWaitText_->setText(lp.sso.finish_signing_in_in_your_browser);
-    ssoSpinner_->setAccessibleName(lp.sso.finish_signing_in_in_your_browser);
+    setAccessibleNameQuietly(ssoSpinner_, lp.sso.finish_signing_in_in_your_browser);
     const QString ssoLinkText = loading_ ? t().common.cancel : lp.sso.login_with_a_password;
     ssoLink_->setText(ssoLinkText);
-    ssoLink_->setAccessibleName(ssoLinkText);
+    setAccessibleNameQuietly(ssoLink_, ssoLinkText);
 
     mfaText_->setText(lp.mfa.please_enter_the_code_generated_by_your_authenticator_a);
     codeInput_->setLabel(lp.mfa.enter_6digit_code);
-    codeInput_->setAccessibleName(lp.mfa.enter_6digit_code);
-    codeInput_->lineEdit()->setAccessibleName(lp.mfa.enter_6digit_code);
+    setAccessibleNameQuietly(codeInput_, lp.mfa.enter_6digit_code);
+    setAccessibleNameQuietly(codeInput_->lineEdit(), lp.mfa.enter_6digit_code);
     mfaOk_->setText(t().common.ok);
-    mfaOk_->setAccessibleName(t().common.ok);
+    setAccessibleNameQuietly(mfaOk_, t().common.ok);
     mfaBack_->setText(lp.mfa.back_to_signin);
-    mfaBack_->setAccessibleName(lp.mfa.back_to_signin);
+    setAccessibleNameQuietly(mfaBack_, lp.mfa.back_to_signin);
     // The code on its way decides; going back under it would hide its answer.
     mfaBack_->setEnabled(!loading_);
 
@@ -307,7 +308,7 @@ void AuthCard::refresh() {
     mfaOk_->setLoading(loading_);
 
     errorLine_->setText(error_.value_or(QString()));
-    errorLine_->setAccessibleName(error_.value_or(QString()));
+    setAccessibleNameQuietly(errorLine_, error_.value_or(QString()));
 
     // Waiting for the browser: the wait is shown first, so focus leaving the
     // hidden field stays inside the card.

@@ -5,6 +5,7 @@
 #include "i18n/locale_settings.h"
 #include "state/auth_provider.h"
 #include "ui/components/qn_loading_icon.h"
+#include "ui/components/quiet_accessible_text.h"
 #include "ui/components/state_binding.h"
 #include "ui/screens/auth/auth_card.h"
 #include "ui/screens/auth/landing_page_layout.h"
@@ -39,7 +40,7 @@ void AuthScreen::refresh() {
     case Shown::spinner: {
         auto* spinner = new QNLoadingIcon(40);
         spinner->setObjectName(QStringLiteral("authSpinner"));
-        spinner->setAccessibleName(t().common.loading);
+        setAccessibleNameQuietly(spinner, t().common.loading);
         layout_->setContent(spinner);
         break;
     }

@@ -11,6 +11,7 @@
 #include "ui/components/qn_loading_icon.h"
 #include "ui/components/qn_message_label.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/quiet_accessible_text.h"
 #include "ui/components/spacing.h"
 #include "ui/components/state_binding.h"
 #include "ui/screens/auth/landing_page_layout.h"
@@ -93,7 +94,7 @@ void LoadingScreen::refresh() {
     else if (!app.retrying()) lastError_.reset();
     const auto& error = lastError_;
     const bool restarting = !error && global.isServiceRestarting();
-    spinner_->setAccessibleName(restarting ? t().status.restarting_the_service : t().common.loading);
+    setAccessibleNameQuietly(spinner_, restarting ? t().status.restarting_the_service : t().common.loading);
     spinner_->setVisible(!error);
     restarting_->setText(restarting ? t().status.restarting_the_service : QString());
     restarting_->setVisible(restarting);

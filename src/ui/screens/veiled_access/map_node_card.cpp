@@ -5,6 +5,7 @@
 #include "ui/components/qn_elided_label.h"
 #include "ui/components/qn_status_indicator.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/quiet_accessible_text.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -67,10 +68,10 @@ void MapNodeCard::setContent(const QVariantList& identifiers, const MapCardTexts
     heading_->setText(texts.heading);
     const QString name = texts.accessibleName;
     const QString description = texts.description();
-    setAccessibleName(name);
-    setAccessibleDescription(description);
-    scroll_->setAccessibleName(name);
-    scroll_->setAccessibleDescription(description);
+    setAccessibleNameQuietly(this, name);
+    setAccessibleDescriptionQuietly(this, description);
+    setAccessibleNameQuietly(scroll_, name);
+    setAccessibleDescriptionQuietly(scroll_, description);
 
     // The lines change in number and kind: built anew, the scroll position kept.
     const int scrolled = scroll_->verticalScrollBar()->value();

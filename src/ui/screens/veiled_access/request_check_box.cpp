@@ -5,6 +5,7 @@
 #include "state/veiled_access_provider.h"
 #include "ui/components/qn_colors.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/quiet_accessible_text.h"
 #include "ui/components/state_binding.h"
 
 #include <QHBoxLayout>
@@ -72,7 +73,7 @@ QWidget* checkBoxRow(RequestCheckBox* box, const QString& text, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     box->setParent(row);
-    box->setAccessibleName(text);
+    setAccessibleNameQuietly(box, text);
     layout->addWidget(box, 0, Qt::AlignTop);
     auto* label = new CheckBoxText(text, box, row);
     label->setObjectName(box->objectName() + QStringLiteral("Text"));

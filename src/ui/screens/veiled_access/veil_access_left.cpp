@@ -12,6 +12,7 @@
 #include "ui/components/qn_elided_label.h"
 #include "ui/components/qn_status_indicator.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/quiet_accessible_text.h"
 #include "ui/components/state_binding.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/select_dialog.h"
@@ -261,7 +262,7 @@ void VeilAccessLeft::refreshControls() {
     addressFirst_->setText(block.firstLine);
     addressSecond_->setText(block.secondLine);
     addressCountry_->setText(block.country);
-    addressBlock_->setAccessibleName(block.plainText());
+    setAccessibleNameQuietly(addressBlock_, block.plainText());
 
     parking_.setEnabled(targetCountry_, !locked);
 

@@ -6,6 +6,7 @@
 #include "runtime/logger.h"
 #include "state/global_provider.h"
 #include "state/veiled_access_provider.h"
+#include "ui/components/quiet_accessible_text.h"
 #include "ui/components/state_binding.h"
 #include "ui/map/map_transform_controller.h"
 #include "ui/map/qn_map.h"
@@ -94,7 +95,7 @@ void VeilAccessMap::orderTabsAfter(QWidget* before) {
 void VeilAccessMap::refresh() {
     const auto& tr = t().veiled_access.node_map;
     map_->setMapName(tr.map_of_the_nodes);
-    map_->setAccessibleDescription(tr.keyboard_help);
+    setAccessibleDescriptionQuietly(map_, tr.keyboard_help);
     map_->setNodes(mapNodes(state_.access()));
     if (card_->isHidden()) return;
     // An open card follows roles, status and language; nodes that are gone leave it.

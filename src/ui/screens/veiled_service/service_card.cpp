@@ -13,6 +13,7 @@
 #include "ui/components/announcer.h"
 #include "ui/components/qn_status_indicator.h"
 #include "ui/components/qn_text_style.h"
+#include "ui/components/quiet_accessible_text.h"
 #include "ui/components/spacing.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/url_opener.h"
@@ -87,7 +88,7 @@ ServiceCard::ServiceCard(AppState& state, QWidget* parent) : QWidget(parent), st
     offline_ = new QNIcon(QNIconGlyph::close, 15, colors::error, body);
     offline_->setObjectName(QStringLiteral("offlineIcon"));
     // A mark, not the close action its glyph is named after: the text beside it says "Offline".
-    offline_->setAccessibleName(QString());
+    setAccessibleNameQuietly(offline_, QString());
     status_ = textLabel(body, 14, QFont::Normal);
     status_->setObjectName(QStringLiteral("statusText"));
     status_->setWordWrap(false);
@@ -107,7 +108,7 @@ ServiceCard::ServiceCard(AppState& state, QWidget* parent) : QWidget(parent), st
     info_ = new QNButton(QString(), QNButtonType::secondary, [this] { showServiceInfoDialog(this, access_); }, body);
     info_->setObjectName(QStringLiteral("infoButton"));
     info_->setContent(new QNIcon(QNIconGlyph::more, 18));
-    info_->setAccessibleName(t().veiled_services.service_info);
+    setAccessibleNameQuietly(info_, t().veiled_services.service_info);
     info_->setFixedWidth(52);
     for (QNButton* b : {connect_, open_, info_}) b->setButtonHeight(kButtonHeight);
     connect_->setFillWidth(true);
@@ -145,7 +146,7 @@ void ServiceCard::setAccess(const QuarnelTenantAccess& access, UserRouteStatus s
     connect_->setLoading(busy);
     open_->setType(s.openType);
     open_->setEnabled(s.openEnabled);
-    info_->setAccessibleName(t().veiled_services.service_info);
+    setAccessibleNameQuietly(info_, t().veiled_services.service_info);
 }
 
 QString ServiceCard::statusText() const { return status_->text(); }
