@@ -123,6 +123,22 @@ double longestStallMs(Work work) {
     return std::max(longest, now - last) / 1e6;
 }
 
+// Runs the thread's event loop, as a window's does (asleep while nothing is
+// due), until `done` holds; checked every millisecond. A loop that polled
+// without sleeping would compete with the link's threads for the cores.
+template <typename Done>
+void runLoopUntil(Done done) {
+    if (done()) return;
+    QEventLoop loop;
+    QTimer check;
+    check.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done()) loop.quit();
+    });
+    check.start(1);
+    loop.exec();
+}
+
 // One response of 8 MiB on the wire (about 4 Mi UTF-16 code units).
 void largeResponse() {
     const int rounds = 5;
@@ -333,13 +349,13 @@ void flood() {
             peer.sendRaw(wire);
             written = true;
         });
-        while (!written) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        runLoopUntil([&] { return written.load(); });
         writer.join();
         writtenAt = ms(Clock::now() - t0);
         // The service's next writes are answers: nothing else writes now.
         peer.startRawResponder([&](const QString& req) { return canned.answer(req); });
         afterWritten = roundTrip();
-        while (received < events) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        runLoopUntil([&] { return received >= events; });
         handledAt = ms(Clock::now() - t0);
         afterHandled = roundTrip();
     });
