@@ -104,25 +104,25 @@ private slots:
 
         const QList<std::pair<const char*, Place>> places{
             // Each makes the widget that shows `s` in `w`.
-            {"kit button", [](AppState& state, QWidget* w, const QString& s) {
+            {"kit button", [](AppState&, QWidget* w, const QString& s) {
                  // Natural width: a screen that shows outside text makes it shrinkable (below).
                  return Shown{add(w, new QNButton(s, QNButtonType::secondary, [] {})), s, false};
              }},
-            {"kit link", [](AppState& state, QWidget* w, const QString& s) {
+            {"kit link", [](AppState&, QWidget* w, const QString& s) {
                  auto* b = add(w, new QNButton(s, QNButtonType::link, [] {}));
                  b->setShrinkable(true);
                  return Shown{b, s};
              }},
-            {"kit elided label", [](AppState& state, QWidget* w, const QString& s) { return Shown{add(w, new QNElidedLabel(s)), s}; }},
-            {"error line", [](AppState& state, QWidget* w, const QString& s) { return Shown{add(w, new QNErrorText(s)), s, false}; }},
-            {"checkbox", [](AppState& state, QWidget* w, const QString& s) { return Shown{add(w, new QNCheckBox(s)), s, false}; }},
-            {"alert bar", [](AppState& state, QWidget* w, const QString& s) {
+            {"kit elided label", [](AppState&, QWidget* w, const QString& s) { return Shown{add(w, new QNElidedLabel(s)), s}; }},
+            {"error line", [](AppState&, QWidget* w, const QString& s) { return Shown{add(w, new QNErrorText(s)), s, false}; }},
+            {"checkbox", [](AppState&, QWidget* w, const QString& s) { return Shown{add(w, new QNCheckBox(s)), s, false}; }},
+            {"alert bar", [](AppState&, QWidget* w, const QString& s) {
                  // Shown once the window has drawn a frame.
                  showAlert(w, s);
                  return Shown{DialogHost::of(w)->alertBar()->findChild<QLabel*>(QStringLiteral("alertText")), s,
                               false};
              }},
-            {"selection row", [](AppState& state, QWidget* w, const QString& s) {
+            {"selection row", [](AppState&, QWidget* w, const QString& s) {
                  showSelectDialog(w, [](int) {}, {QStringLiteral("Other"), s}, QStringLiteral("Pick"));
                  auto* dialog = qobject_cast<SelectDialog*>(topmostDialog(w));
                  return Shown{dialog ? dialog->row(1)->findChild<QLabel*>() : nullptr, s, false};
@@ -137,7 +137,7 @@ private slots:
                  card->setAccess(access(QStringLiteral("Wiki"), s), UserRouteStatus::ROUTE_INACTIVE);
                  return Shown{card->findChild<QLabel*>(QStringLiteral("tenantName")), s};
              }},
-            {"service info", [](AppState& state, QWidget* w, const QString& s) {
+            {"service info", [](AppState&, QWidget* w, const QString& s) {
                  showServiceInfoDialog(w, access(s, QStringLiteral("Org")));
                  QWidget* dialog = topmostDialog(w);
                  return Shown{dialog ? dialog->findChild<QLabel*>(QStringLiteral("infoLine")) : nullptr,

@@ -47,7 +47,7 @@ private slots:
         const QByteArray runs = packRuns(image);
         QCOMPARE(unpackRuns(runs, image.size()), image);
 
-        OutlinePicture picture{.image = image, .area = QRectF(1, 2, 3, 4), .scale = 2.0};
+        OutlinePicture picture{.image = image, .area = QRectF(1, 2, 3, 4), .scale = 2.0, .runs = {}, .packedSize = {}};
         picture.pack();
         QVERIFY(picture.isPacked() && picture.image.isNull() && !picture.isNull());
         picture.unpack();
