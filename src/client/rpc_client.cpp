@@ -93,10 +93,14 @@ RPCClient::RPCClient(QObject* parent) : QObject(parent) {
     };
 }
 
-RPCClient::~RPCClient() {
+RPCClient::~RPCClient() { abandon(); }
+
+void RPCClient::abandon() {
+    abandoned_ = true;
     disconnect(eventConnection_);
     disconnect(doneConnection_);
-    // Channels first: they hold a reference to the transport.
+    // Channels first: they hold a reference to the transport. The method
+    // channel fails the calls still waiting as it goes.
     channelEvent_.reset();
     channelMethod_.reset();
     transport_.reset();
@@ -105,6 +109,7 @@ RPCClient::~RPCClient() {
 // ---- lifecycle ----
 
 QCoro::Task<void> RPCClient::start(std::unique_ptr<RPCTransport> transport) {
+    if (abandoned_) throw RPCLinkClosedError();
     if (transport_) {
         auto retiring = retireLink();
     }

@@ -44,6 +44,10 @@ public:
     // Stops the current transport without waiting and removes every
     // subscriber of userRouteStatusEvent.
     void reset();
+    // For good and at once, when the state objects wind down: calls in
+    // flight fail, later calls and starts fail at once, and the link closes
+    // without a wait.
+    void abandon();
 
     RPCTransport* transport() const { return transport_.get(); }
     MethodChannelDesktop* channelMethod() const { return channelMethod_.get(); }
@@ -128,6 +132,7 @@ private:
     QMetaObject::Connection eventConnection_;
     QMetaObject::Connection doneConnection_;
     UrlOpener urlOpener_;
+    bool abandoned_ = false;
 };
 
 }  // namespace quarnel

@@ -11,6 +11,7 @@ class AuthProvider;
 class VeiledAccessProvider;
 class VeiledServiceProvider;
 class QuarnelApplication;
+class Pauses;
 
 // Owns the link and every state object of one application run. Made once by
 // the application's start (a test makes its own) and handed by reference to
@@ -31,8 +32,20 @@ public:
     VeiledAccessProvider& access() const { return *access_; }
     VeiledServiceProvider& services() const { return *services_; }
     QuarnelApplication& application() const { return *application_; }
+    // Timed waits of the state objects, ended when they wind down.
+    Pauses& pauses() const { return *pauses_; }
+    // True from the start of the destruction: a task resumed now ends
+    // instead of going on.
+    bool windingDown() const { return windingDown_; }
 
 private:
+    // Ends every wait of the state objects while they still exist: calls in
+    // flight fail, sleeps and timed waits end, and the tasks so woken run to
+    // their end. Otherwise one would resume later into a freed object.
+    void windDown();
+
+    std::unique_ptr<Pauses> pauses_;
+    bool windingDown_ = false;
     std::unique_ptr<RPCClient> client_;
     std::unique_ptr<GlobalProvider> global_;
     std::unique_ptr<AppRouterProvider> router_;

@@ -7,10 +7,10 @@
 #include "runtime/logger.h"
 #include "state/app_router_provider.h"
 #include "state/detach.h"
+#include "state/pauses.h"
 #include "state/veiled_access_provider.h"
 
 #include <QPointer>
-#include <qcoro/qcorotimer.h>
 
 #include <exception>
 
@@ -141,8 +141,8 @@ QCoro::Task<SignInOutcome> AuthProvider::signInWithSSO(QString email,
                 secondFactorId_ = signin->mfaId;
                 co_return SignInOutcome::of(Kind::secondFactor);
             } else {
-                co_await QCoro::sleepFor(g_ssoPollDelay);
-                if (cancelled()) co_return SignInOutcome::of(Kind::cancelled);
+                const bool ranOut = co_await state_.pauses().sleep(g_ssoPollDelay);
+                if (!ranOut || cancelled()) co_return SignInOutcome::of(Kind::cancelled);
             }
         }
     } catch (const QuarnelAPIException& e) {

@@ -1,6 +1,6 @@
 #include "state/closing_gate.h"
 
-#include <qcoro/qcorosignal.h>
+#include <QTimer>
 
 namespace quarnel {
 
@@ -17,12 +17,20 @@ std::optional<ClosingGate::Pass> ClosingGate::enter() {
 }
 
 void ClosingGate::leave() {
-    if (--inFlight_ == 0) Q_EMIT drained();
+    if (--inFlight_ == 0) endWaits();
+}
+
+void ClosingGate::endWaits() {
+    for (OneShot<Done>& w : std::exchange(waiters_, {})) w.complete(Done{});
 }
 
 QCoro::Task<bool> ClosingGate::startsAnswered(std::chrono::milliseconds limit) {
     if (inFlight_ == 0) co_return true;
-    co_await qCoro(this, &ClosingGate::drained, limit);
+    OneShot<Done> ended;
+    waiters_.push_back(ended);
+    // The timer goes with the gate; endWaits() covers that.
+    QTimer::singleShot(limit, this, [ended]() mutable { ended.complete(Done{}); });
+    co_await ended;
     co_return inFlight_ == 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/one_shot.h"
+
 #include <QObject>
 #include <QPointer>
 #include <qcoro/qcorotask.h>
@@ -7,6 +9,7 @@
 #include <chrono>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace quarnel {
 
@@ -39,14 +42,13 @@ public:
     int startsInFlight() const { return inFlight_; }
     // Waits at most `limit` until no start is out; true when none is.
     QCoro::Task<bool> startsAnswered(std::chrono::milliseconds limit);
-
-Q_SIGNALS:
-    // The last start out has its answer.
-    void drained();
+    // Ends those waits now, answered or not: the owner is going away.
+    void endWaits();
 
 private:
     void leave();
 
+    std::vector<OneShot<Done>> waiters_;
     bool closed_ = false;
     int inFlight_ = 0;
 };

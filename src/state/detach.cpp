@@ -24,9 +24,9 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, std::string what) {
 
 void detach(QCoro::Task<void> task, const char* what) { guarded(std::move(task), what); }
 
-Scheduler defaultScheduler() {
-    return [](std::chrono::milliseconds delay, std::function<void()> fn) {
-        QTimer::singleShot(delay, std::move(fn));
+Scheduler defaultScheduler(QObject* owner) {
+    return [owner](std::chrono::milliseconds delay, std::function<void()> fn) {
+        QTimer::singleShot(delay, owner, std::move(fn));
     };
 }
 

@@ -10,9 +10,9 @@
 #include "state/app_router_provider.h"
 #include "state/auth_provider.h"
 #include "state/detach.h"
+#include "state/pauses.h"
 
 #include <qcoro/qcorosignal.h>
-#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 #include <exception>
@@ -64,8 +64,9 @@ QCoro::Task<bool> GlobalProvider::loadRouteTable() {
         }
         if (generation != bootGeneration_) co_return false;
         if (tableLoaded_ || attempt >= kTableLoadAttempts) break;
-        co_await QCoro::sleepFor(kTableRetryDelay);
+        const bool ranOut = co_await state_.pauses().sleep(kTableRetryDelay);
         if (generation != bootGeneration_) co_return false;
+        if (!ranOut) break;  // winding down
     }
     tableLoading_ = false;
     Q_EMIT routeTableLoadEnded();

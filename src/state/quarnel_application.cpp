@@ -25,7 +25,7 @@
 
 namespace quarnel {
 
-QuarnelApplication::QuarnelApplication(AppState& state) : state_(state), scheduler_(defaultScheduler()) {
+QuarnelApplication::QuarnelApplication(AppState& state) : state_(state), scheduler_(defaultScheduler(this)) {
     connect(&state_.client(), &RPCClient::linkLost, this, [this] { setAppCrash(); });
 }
 

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <functional>
 
+class QObject;
+
 namespace quarnel {
 
 // The main view as the lifecycle sees it.
@@ -19,6 +21,7 @@ public:
 // avoid sleeping through reboots.
 using Scheduler = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
 
-Scheduler defaultScheduler();
+// Timers that go with `owner`: none fires once it is gone.
+Scheduler defaultScheduler(QObject* owner);
 
 }  // namespace quarnel

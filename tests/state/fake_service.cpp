@@ -17,6 +17,11 @@ void FakeService::fail(const std::string& procedure, const std::string& errorCla
     on(procedure, [data, errorClass](const Json&) { return Answer{data, errorClass, {}}; });
 }
 
+void FakeService::silence(const std::string& procedure) {
+    std::lock_guard lock(mutex_);
+    silent_.insert(procedure);
+}
+
 bool FakeService::serve() {
     if (!peer_.acceptClient()) return false;
     peer_.startResponder([this](const QString& line) { return respond(line); });
@@ -31,6 +36,7 @@ std::vector<QString> FakeService::respond(const QString& line) {
     {
         std::lock_guard lock(mutex_);
         log_.emplace_back(procedure, request.value("data", Json::object()));
+        if (silent_.count(procedure)) return {};
         if (auto it = handlers_.find(procedure); it != handlers_.end()) handler = it->second;
     }
     Answer answer = handler ? handler(request.value("data", Json::object())) : Answer{};

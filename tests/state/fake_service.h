@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     void on(const std::string& procedure, Handler handler);
     void answer(const std::string& procedure, Json data);
     void fail(const std::string& procedure, const std::string& errorClass, Json data);
+    // Records the calls and never answers them.
+    void silence(const std::string& procedure);
 
     // Accepts the client's connection and starts answering; call after the
     // client began to connect.
@@ -60,6 +63,7 @@ private:
     TestPeer peer_;
     mutable std::mutex mutex_;
     std::map<std::string, Handler> handlers_;
+    std::set<std::string> silent_;
     std::vector<std::pair<std::string, Json>> log_;
 };
 

@@ -1023,6 +1023,64 @@ private Q_SLOTS:
         QVERIFY(!await(global.fetchServiceLog()));
     }
 
+    // Destroying the state ends every task waiting in it there and then,
+    // while what the task resumes into still exists: none is left to resume
+    // later into a freed object.
+    void destroyingTheStateEndsEveryWaitInIt_data() {
+        QTest::addColumn<QString>("wait");
+        QTest::newRow("route table, its call unanswered") << "table call";
+        QTest::newRow("route table, asleep before another try") << "table retry";
+        QTest::newRow("single sign-on, asleep between two polls") << "sso poll";
+        QTest::newRow("close, waiting for a start's answer") << "close";
+    }
+    void destroyingTheStateEndsEveryWaitInIt() {
+        QFETCH(QString, wait);
+        auto ended = std::make_shared<int>(0);
+        std::vector<QCoro::Task<void>> waiting;
+        const auto watch = [&waiting, ended](auto task) {
+            waiting.push_back([](auto inner, std::shared_ptr<int> count) -> QCoro::Task<void> {
+                try {
+                    co_await std::move(inner);
+                } catch (...) {
+                }
+                ++*count;
+            }(std::move(task), ended));
+        };
+
+        if (wait == "table call") {
+            service_->silence("get_all_routes");
+            boot();
+            QTRY_COMPARE(service_->count("get_all_routes"), 1);
+            watch(state_->global().routeTableReady());
+        } else if (wait == "table retry") {
+            service_->fail("get_all_routes", "platform", {{"platform_code", "ERR_NETWORK"}, {"message", ""}});
+            boot();
+            QTRY_COMPARE(service_->count("get_all_routes"), 1);
+            watch(state_->global().routeTableReady());
+        } else if (wait == "sso poll") {
+            boot();
+            AuthProvider::setSsoPollDelay(std::chrono::minutes(1));
+            service_->answer("do_platform_user_sso_login",
+                             {{"ssoSessionId", "s-1"}, {"type", "oidc"}, {"redirectUri", "https://idp.example/a"}});
+            service_->on("do_platform_user_sso_get_token", [](const Json&) { return FakeService::Answer{}; });
+            watch(state_->auth().signInWithSSO("ada@example.org", [](const QString&) {}));
+            QTRY_COMPARE(service_->count("do_platform_user_sso_get_token"), 1);
+        } else {
+            service_->answer("get_platform_user_info", FakeService::user("Ada"));
+            boot();
+            service_->silence("do_route_start");
+            watch(state_->access().connectOrDisconnect());
+            QTRY_COMPARE(service_->count("do_route_start"), 1);
+            watch(state_->application().close());
+        }
+        QTest::qWait(50);  // settled into the wait
+        QCOMPARE(*ended, 0);
+
+        state_.reset();
+        AuthProvider::setSsoPollDelay(AuthProvider::kDefaultSsoPollDelay);
+        QCOMPARE(*ended, int(waiting.size()));
+    }
+
     // Last: a shutdown is for the rest of the process.
     void shutdownDropsThePendingRebootAndSchedulesNoOther() {
         service_.reset();
