@@ -108,7 +108,7 @@ private slots:
         QVERIFY2(sim->start({"--signed-in", "alice@quarnel.example"}), qPrintable(sim->startError()));
         state_ = test::makeWindowState();
         // The real delay: the line counts it down.
-        state_->application().setScheduler(defaultScheduler());
+        state_->application().setScheduler(defaultScheduler(&state_->application()));
         window = new MyApp(*state_);
         window->desktop()->setExitFunction([](int) {});
         window->show();
