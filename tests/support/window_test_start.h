@@ -28,8 +28,11 @@ inline void startWindowTest() {
 // rather than 5 s, so that the tests need not wait.
 inline std::unique_ptr<AppState> makeWindowState() {
     auto state = std::make_unique<AppState>();
-    state->application().setScheduler(
-        [](std::chrono::milliseconds, std::function<void()> fn) { QTimer::singleShot(250, std::move(fn)); });
+    QuarnelApplication* application = &state->application();
+    // The timer goes with the application: none fires into a state destroyed meanwhile.
+    application->setScheduler([application](std::chrono::milliseconds, std::function<void()> fn) {
+        QTimer::singleShot(250, application, std::move(fn));
+    });
     return state;
 }
 

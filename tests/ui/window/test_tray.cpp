@@ -98,7 +98,8 @@ class TestTray : public QObject {
     void closeWindow() {
         // A closing window deletes itself once its close has ended; the
         // state it shows goes after it.
-        if (window_ && window_->desktop()->isClosing()) QTest::qWaitFor([this] { return !window_; }, 15000);
+        if (window_ && window_->desktop()->isClosing())
+            QVERIFY2(QTest::qWaitFor([this] { return !window_; }, 15000), "the closing window did not end");
         delete window_;
         window_ = nullptr;
         state_.reset();
