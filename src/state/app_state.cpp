@@ -32,7 +32,6 @@ AppState::AppState()
 AppState::~AppState() { windDown(); }
 
 void AppState::windDown() {
-    windingDown_ = true;
     application_->shutDown();  // no reboot is scheduled on the way out
     pauses_->endAll();
     global_->closingGate().endWaits();

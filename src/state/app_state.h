@@ -34,9 +34,6 @@ public:
     QuarnelApplication& application() const { return *application_; }
     // Timed waits of the state objects, ended when they wind down.
     Pauses& pauses() const { return *pauses_; }
-    // True from the start of the destruction: a task resumed now ends
-    // instead of going on.
-    bool windingDown() const { return windingDown_; }
 
 private:
     // Ends every wait of the state objects while they still exist: calls in
@@ -45,7 +42,6 @@ private:
     void windDown();
 
     std::unique_ptr<Pauses> pauses_;
-    bool windingDown_ = false;
     std::unique_ptr<RPCClient> client_;
     std::unique_ptr<GlobalProvider> global_;
     std::unique_ptr<AppRouterProvider> router_;

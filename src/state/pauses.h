@@ -18,7 +18,6 @@ public:
     QCoro::Task<bool> sleep(std::chrono::milliseconds delay);
     // Wakes every sleeper now and any later one at once.
     void endAll();
-    bool ended() const { return ended_; }
 
 private:
     std::vector<OneShot<bool>> sleepers_;
