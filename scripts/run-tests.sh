@@ -3,6 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" "$@"
+# Warnings are errors here: a new warning in our own code fails the tests.
+"$root/scripts/build.sh" -DQUARNEL_WERROR=ON "$@"
 build="${QUARNEL_BUILD_DIR:-$root/build}"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600

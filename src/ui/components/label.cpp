@@ -14,7 +14,7 @@ namespace quarnel {
 namespace {
 
 constexpr qreal kPadding = 5.0;
-constexpr qreal kRadius = 10.0;
+constexpr qreal kLabelRadius = 10.0;
 
 const QFont& labelFont() {
     static const QFont font = kitFont(12, QFont::Medium);
@@ -61,10 +61,10 @@ void Label::paint(QPainter& painter, const QPointF& bottomLeft, const QString& t
     const QRectF shadow = box.translated(0, 3).adjusted(-1, -1, 1, 1);
     for (int i = 4; i >= 0; --i) {
         painter.setBrush(QColor(128, 128, 128, 20));
-        painter.drawRoundedRect(shadow.adjusted(-i, -i, i, i), kRadius + i, kRadius + i);
+        painter.drawRoundedRect(shadow.adjusted(-i, -i, i, i), kLabelRadius + i, kLabelRadius + i);
     }
     painter.setBrush(colors::mapLabelBox);
-    painter.drawRoundedRect(box, kRadius, kRadius);
+    painter.drawRoundedRect(box, kLabelRadius, kLabelRadius);
     painter.setFont(labelFont());
     painter.setPen(colors::ink);
     painter.drawText(box, Qt::AlignCenter, text);

@@ -9,7 +9,7 @@
 namespace quarnel {
 
 namespace {
-constexpr qreal kRadius = 12;
+constexpr qreal kCardRadius = 12;
 constexpr qreal kBorder = 2;
 }  // namespace
 
@@ -43,7 +43,7 @@ void QNCard::paintFace(QPainter& p, const QRect& rect, const QColor& border) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect).adjusted(kBorder / 2, kBorder / 2, -kBorder / 2, -kBorder / 2);
     QPainterPath shape;
-    shape.addRoundedRect(r, kRadius - kBorder / 2, kRadius - kBorder / 2);
+    shape.addRoundedRect(r, kCardRadius - kBorder / 2, kCardRadius - kBorder / 2);
     p.fillPath(shape, colors::surface);
     p.strokePath(shape, QPen(border, kBorder));
 }

@@ -21,7 +21,7 @@ constexpr int kTextSize = 16;
 constexpr int kContentPadding = 8;
 constexpr int kLeadingBlank = 10;
 constexpr int kFieldHeight = 44;
-constexpr qreal kRadius = 5;
+constexpr qreal kFieldRadius = 5;
 constexpr int kFloatMs = 120;
 
 // Room above the field for the upper half of the floating label.
@@ -168,7 +168,7 @@ void QNInput::paintEvent(QPaintEvent*) {
     const qreal gapWidth = m_label.isEmpty() ? 0.0 : floatingFm.horizontalAdvance(shown) * t;
 
     QPainterPath box;
-    box.addRoundedRect(field, kRadius, kRadius);
+    box.addRoundedRect(field, kFieldRadius, kFieldRadius);
     p.fillPath(box, colors::surface);
 
     p.save();
@@ -184,7 +184,7 @@ void QNInput::paintEvent(QPaintEvent*) {
         // Inside the ink border, which stays as it is, and broken by the label
         // like the border: the field that takes the keys.
         QPainterPath ring;
-        ring.addRoundedRect(field.adjusted(1.5, 1.5, -1.5, -1.5), kRadius - 1, kRadius - 1);
+        ring.addRoundedRect(field.adjusted(1.5, 1.5, -1.5, -1.5), kFieldRadius - 1, kFieldRadius - 1);
         p.strokePath(ring, QPen(colors::accent, 2));
     }
     p.restore();

@@ -20,7 +20,7 @@
 namespace quarnel {
 
 namespace {
-constexpr qreal kRadius = 12;
+constexpr qreal kModalRadius = 12;
 constexpr int kTitlePadding = 16;
 // The close control sits in the title's padding, level with its first line.
 constexpr int kClosePadding = 8;
@@ -130,7 +130,7 @@ void QNModal::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    shape.addRoundedRect(QRectF(rect()), kModalRadius, kModalRadius);
     p.fillPath(shape, colors::surface);
 }
 
