@@ -8,6 +8,13 @@ function(quarnel_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT;LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  # A test whose only Q_OBJECT classes sit in its .cpp (which includes their
+  # moc) leaves automoc's file empty: compiling that with the precompiled
+  # header would only load the header (about 1.5 s a test).
+  if(NOT T_SOURCES MATCHES "\\.h(;|$)")
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                                TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
