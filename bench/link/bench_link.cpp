@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <sys/socket.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -103,24 +104,45 @@ private:
     QByteArray bytes_;
 };
 
+// The owning thread's own processor time, to tell a stall it spent working
+// from one it spent waiting for a core.
+qint64 threadCpuNs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+struct Stall {
+    double ms = 0;      // the longest time the event loop went without turning
+    double busyMs = 0;  // how much of it the thread itself ran
+};
+
 // The longest time the owning thread's event loop went without turning while
 // `work` ran (1 ms timer ticks; what a window would show as a stall).
 template <typename Work>
-double longestStallMs(Work work) {
+Stall longestStall(Work work) {
     QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
+    qint64 last = 0, lastCpu = threadCpuNs();
+    Stall longest;
+    const auto tick = [&] {
+        const qint64 now = clock.nsecsElapsed(), cpu = threadCpuNs();
+        if ((now - last) / 1e6 > longest.ms) longest = {(now - last) / 1e6, (cpu - lastCpu) / 1e6};
+        last = now;
+        lastCpu = cpu;
+    };
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
+    QObject::connect(&ticker, &QTimer::timeout, tick);
     clock.start();
     ticker.start(1);
     work();
-    const qint64 now = clock.nsecsElapsed();
-    return std::max(longest, now - last) / 1e6;
+    tick();
+    return longest;
+}
+
+template <typename Work>
+double longestStallMs(Work work) {
+    return longestStall(work).ms;
 }
 
 // Runs the thread's event loop, as a window's does (asleep while nothing is
@@ -344,7 +366,7 @@ void flood() {
     double afterWritten = 0, afterHandled = 0;
     const auto t0 = Clock::now();
     double writtenAt = 0, handledAt = 0;
-    const double stall = longestStallMs([&] {
+    const Stall stall = longestStall([&] {
         std::thread writer([&] {
             peer.sendRaw(wire);
             written = true;
@@ -362,12 +384,21 @@ void flood() {
     sampling = false;
     sampler.join();
     peer.stopResponder();
+    // The same ticker with nothing arriving, for as long as the flood took:
+    // what the machine's own scheduling costs the loop.
+    const double idleStall = longestStallMs([&] {
+        QElapsedTimer idle;
+        idle.start();
+        runLoopUntil([&] { return double(idle.elapsed()) >= handledAt; });
+    });
     awaitTask(client.stop());
 
     print("flood_events", events);
     print("flood_written_ms", writtenAt);
     print("flood_handled_ms", handledAt);
-    print("flood_ui_longest_stall_ms", stall);
+    print("flood_ui_longest_stall_ms", stall.ms);
+    print("flood_ui_longest_stall_thread_running_ms", stall.busyMs);
+    print("flood_idle_loop_longest_stall_ms", idleStall);
     print("flood_resident_growth_mib", residentMost.load() - residentBefore);
     print("flood_get_route_usual_ms", median(usual));
     print("flood_get_route_after_written_ms", afterWritten);

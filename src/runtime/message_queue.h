@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -24,14 +25,23 @@ public:
     }
 
     // Waits while the queue holds `maxCount` messages or `maxWeight` of
-    // weight (an empty queue takes any message), then pushes. Returns nothing
-    // when the queue was closed meanwhile (the message is dropped), else
-    // whether the queue was empty before.
+    // weight (an empty queue takes any message), then pushes. A producer that
+    // found the queue full waits until the consumer has taken it down to half,
+    // so that each of them then runs for a long stretch instead of the two
+    // waking each other for every message. Returns nothing when the queue was
+    // closed meanwhile (the message is dropped), else whether the queue was
+    // empty before.
     std::optional<bool> pushBounded(T value, std::size_t weight, std::size_t maxCount, std::size_t maxWeight) {
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] {
-            return closed_ || items_.empty() || (items_.size() < maxCount && weight_ + weight <= maxWeight);
-        });
+        const auto fits = [&](std::size_t count, std::size_t total) {
+            return items_.empty() || (items_.size() < count && weight_ + weight <= total);
+        };
+        if (!closed_ && !fits(maxCount, maxWeight)) {
+            roomCount_ = std::max<std::size_t>(maxCount / 2, 1);
+            roomWeight_ = maxWeight / 2;
+            room_.wait(lock, [&] { return closed_ || fits(roomCount_, roomWeight_); });
+            roomCount_ = kNobodyWaits;
+        }
         if (closed_) return std::nullopt;
         return add(std::move(value), weight);
     }
@@ -73,7 +83,10 @@ private:
         auto [value, weight] = std::move(items_.front());
         items_.pop_front();
         weight_ -= weight;
-        room_.notify_all();
+        // Only when a waiting producer would now fit: waking it for every
+        // message taken would cost a switch to its thread each time.
+        if (roomCount_ != kNobodyWaits && (items_.empty() || (items_.size() < roomCount_ && weight_ <= roomWeight_)))
+            room_.notify_all();
         return std::move(value);
     }
 
@@ -83,6 +96,9 @@ private:
     std::deque<std::pair<T, std::size_t>> items_;
     std::size_t weight_ = 0;
     bool closed_ = false;
+    static constexpr std::size_t kNobodyWaits = std::size_t(-1);
+    std::size_t roomCount_ = kNobodyWaits;  // what a waiting producer waits for
+    std::size_t roomWeight_ = 0;
 };
 
 }  // namespace quarnel

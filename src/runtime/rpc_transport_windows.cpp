@@ -9,6 +9,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <new>
@@ -37,6 +38,9 @@ struct PipeThread {
     std::unique_ptr<PipeEndpoint> endpoint = makePipeEndpoint();
     MessageQueue<ThreadCommand> inbox;
     MessageQueue<ThreadEvent> outbox;
+    // A wake-up of the owner is on its way: more events need none of their
+    // own. Cleared by the owner before it takes events.
+    std::atomic<bool> wakePending{false};
     std::promise<void> finished;
     std::future<void> finishedFuture = finished.get_future();
     std::thread thread;
@@ -54,10 +58,18 @@ constexpr std::size_t kReadSize = 1024;
 
 void wake(RPCTransportWindows* owner) { QMetaObject::invokeMethod(owner, "drainEvents", Qt::QueuedConnection); }
 
-// Posts one event to the owner; the owner drains its queue when woken, so one
-// wake-up may carry many messages.
+// Wakes the owner unless a wake-up is on its way already: one drain takes
+// every event queued before it, and a reader that found the queue empty for
+// each message would otherwise post a wake-up, and with it a drain, per
+// message.
+void wakeOnce(RPCTransportWindows* owner, PipeThread& t) {
+    if (!t.wakePending.exchange(true)) wake(owner);
+}
+
+// Posts one event to the owner.
 void post(RPCTransportWindows* owner, PipeThread& t, ThreadEvent event) {
-    if (t.outbox.push(std::move(event))) wake(owner);
+    t.outbox.push(std::move(event));
+    wakeOnce(owner, t);
 }
 
 // Posts one received message, waiting while the owner has too many waiting
@@ -65,11 +77,10 @@ void post(RPCTransportWindows* owner, PipeThread& t, ThreadEvent event) {
 // faster than the owner can take waits on its full pipe. False when the
 // owner gave up on the link meanwhile.
 bool postReceived(RPCTransportWindows* owner, PipeThread& t, std::any message, std::size_t bytes) {
-    const std::optional<bool> wasEmpty =
-        t.outbox.pushBounded({ThreadEvent::Recv, 0, std::move(message)}, bytes, RPCTransportWindows::kMaxQueuedMessages,
-                             RPCTransportWindows::kMaxQueuedBytes);
-    if (!wasEmpty) return false;
-    if (*wasEmpty) wake(owner);
+    if (!t.outbox.pushBounded({ThreadEvent::Recv, 0, std::move(message)}, bytes,
+                              RPCTransportWindows::kMaxQueuedMessages, RPCTransportWindows::kMaxQueuedBytes))
+        return false;
+    wakeOnce(owner, t);
     return true;
 }
 
@@ -291,6 +302,8 @@ void RPCTransportWindows::drainEvents() {
     QElapsedTimer turn;
     turn.start();
     bool more = false;
+    for (auto& t : threads_)
+        if (t) t->wakePending = false;  // events queued from here on wake again
     for (int which : {0, 1}) {
         for (;;) {
             PipeThread* t = threads_[which].get();
@@ -305,8 +318,7 @@ void RPCTransportWindows::drainEvents() {
             if (!self) return;  // a handler destroyed the transport
         }
     }
-    // The reader wakes the owner only when its queue was empty.
-    if (more && threads_[0]) wake(this);
+    if (more && threads_[0]) wakeOnce(this, *threads_[0]);
 }
 
 std::size_t RPCTransportWindows::queuedMessages() const { return threads_[0] ? threads_[0]->outbox.size() : 0; }
