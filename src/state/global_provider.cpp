@@ -85,18 +85,47 @@ QCoro::Task<bool> GlobalProvider::routeTableReady() {
 }
 
 QCoro::Task<void> GlobalProvider::dispatchRouteStatusChanged(UserRouteEventArgs args) {
-    const std::optional<QuarnelRoute> route = co_await state_.client().getRoute(args.routeId);
+    // One get_route per route at a time: events that come in while it is
+    // under way are answered by one more read when it returns. A service
+    // that sends a burst of events then gets two calls, not one per event,
+    // and the user's own calls do not queue behind them.
+    if (auto reading = routeReads_.find(args.routeId); reading != routeReads_.end()) {
+        reading->second = args.status;
+        co_return;
+    }
+    routeReads_.emplace(args.routeId, std::nullopt);
+    std::optional<UserRouteStatus> status = args.status;
+    while (status) {
+        try {
+            co_await readRouteAfterEvent(args.routeId, *status);
+        } catch (...) {
+            // The next read, if an event asked for one, may still succeed.
+            auto reading = routeReads_.find(args.routeId);
+            if (reading == routeReads_.end() || !reading->second) {
+                routeReads_.erase(args.routeId);
+                throw;
+            }
+        }
+        auto reading = routeReads_.find(args.routeId);
+        if (reading == routeReads_.end()) co_return;
+        status = std::exchange(reading->second, std::nullopt);
+        if (!status) routeReads_.erase(reading);
+    }
+}
+
+QCoro::Task<void> GlobalProvider::readRouteAfterEvent(qint64 id, UserRouteStatus status) {
+    const std::optional<QuarnelRoute> route = co_await state_.client().getRoute(id);
     if (!route) {
-        logger().d("route removed routeId=" + std::to_string(args.routeId));
-        removeRoute(args.routeId);
+        logger().d("route removed routeId=" + std::to_string(id));
+        removeRoute(id);
     } else {
         logger().d(QStringLiteral("route changed ") + route->toString());
         QuarnelRoute stored = *route;
-        stored.id = args.routeId;
+        stored.id = id;
         setRoute(stored);
     }
-    logger().d(std::string("Received status change from SDK ") + toWire(args.status));
-    dispatchSendNotification(args.status);
+    logger().d(std::string("Received status change from SDK ") + toWire(status));
+    dispatchSendNotification(status);
     // The privacy and service states follow the table themselves.
     Q_EMIT changed();
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <qcoro/qcorotask.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -100,6 +101,11 @@ private:
     QCoro::Task<bool> loadRouteTable();
     void setRoute(const QuarnelRoute& route);
     void removeRoute(qint64 id);
+    QCoro::Task<void> readRouteAfterEvent(qint64 id, UserRouteStatus status);
+
+    // Routes whose get_route is under way, with the status of the newest
+    // event that came in meanwhile (which calls for one more read).
+    std::map<qint64, std::optional<UserRouteStatus>> routeReads_;
 
     std::vector<std::pair<qint64, QuarnelRoute>> routes_;
     std::unique_ptr<ClosingGate> gate_ = std::make_unique<ClosingGate>();

@@ -426,6 +426,26 @@ private Q_SLOTS:
         QCOMPARE(state_->global().getPrivacyRoute()->id, qint64(1));
     }
 
+    void aBurstOfRouteEventsReadsTheRouteOnceMoreNotOncePerEvent() {
+        boot();
+        // The first read answers an older state than the events that follow it.
+        auto reads = std::make_shared<std::atomic<int>>(0);
+        service_->on("get_route", [reads](const Json&) {
+            const char* status = (*reads)++ == 0 ? "PENDING_START" : "ROUTE_ACTIVE";
+            return FakeService::Answer{{{"route", FakeService::route(4, status, true)}}, {}, {}};
+        });
+        const int events = 200;
+        for (int i = 0; i < events; ++i)
+            service_->sendEvent(FakeService::routeEvent(4, i % 2 ? "ROUTE_ACTIVE" : "RECONNECTING"));
+        // The events that came in during the first read are not lost: one
+        // more read brings the table to the newest state.
+        QTRY_VERIFY(state_->global().getPrivacyRoute().has_value());
+        QTRY_COMPARE(state_->global().getPrivacyRoute()->status, UserRouteStatus::ROUTE_ACTIVE);
+        QTest::qWait(200);
+        QVERIFY2(service_->count("get_route") < events / 4,
+                 qPrintable(QString("%1 reads for %2 events").arg(service_->count("get_route")).arg(events)));
+    }
+
     void navigationGuard() {
         boot();
         auto& router = state_->router();
