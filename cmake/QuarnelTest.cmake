@@ -1,20 +1,60 @@
-# quarnel_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [LABEL <label>])
+# Test programs: one per folder of tests/ (tests/ui/map gives tests_ui_map), holding
+# every test class of the folder. A folder's tests share one automoc step, one
+# link and unity batches, where one program per test file spent most of the test
+# command's build on those. Each CTest entry runs one class, named by its file:
+# `tests_ui_map test_qn_map -v2` (tests/support/test_main.h).
+#
+# quarnel_add_test(<name> SOURCES <files...> LIBS <targets...> [DEPENDS <targets...>]
+#                  [DEFINITIONS <defs...>] [INCLUDE_DIRS <dirs...>]
+#                  [TIMEOUT <s>] [LABEL <label>] [VARIANTS_ONLY])
 # Every test runs with its own HOME and XDG_CONFIG/DATA/CACHE_HOME under the build
 # folder, and a short private XDG_RUNTIME_DIR and TMPDIR made under the system's
 # temporary folder and removed afterwards (scripts/with-private-home.sh).
 # Labels (ctest -L <label>): "e2e" for tests that start quarneld-sim, "widget" for
-# tests of widgets, "unit" for the rest; LABEL overrides.
+# tests of widgets, "unit" for the rest; LABEL overrides. VARIANTS_ONLY adds the
+# class to the program without an entry of its own (quarnel_add_test_variant).
 function(quarnel_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT;LABEL" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
-  # A test whose only Q_OBJECT classes sit in its .cpp (which includes their
-  # moc) leaves automoc's file empty: compiling that with the precompiled
-  # header would only load the header (about 1.5 s a test).
-  if(NOT T_SOURCES MATCHES "\\.h(;|$)")
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-                                TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  cmake_parse_arguments(T "VARIANTS_ONLY" "TIMEOUT;LABEL"
+                        "SOURCES;LIBS;DEPENDS;DEFINITIONS;INCLUDE_DIRS" ${ARGN})
+  quarnel_test_program(program)
+  if(NOT TARGET ${program})
+    add_executable(${program})
+    target_link_libraries(${program} PRIVATE quarnel_test_main)
+    set_target_properties(${program} PROPERTIES UNITY_BUILD ${QUARNEL_UNITY_BUILD})
+    # Test code is not shipped: optimised for debugging, which compiles in about
+    # two thirds of the time and still fits the precompiled header.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+      target_compile_options(${program} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+    endif()
+    # Test classes whose Q_OBJECT sits in the .cpp (which includes its moc) leave
+    # automoc's file empty: compiling that with the precompiled header would only
+    # load the header.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
+                                TARGET_DIRECTORY ${program} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
+  if(T_SOURCES MATCHES "\\.h(;|$)")
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
+                                TARGET_DIRECTORY ${program} PROPERTIES SKIP_PRECOMPILE_HEADERS OFF)
+  endif()
+  target_sources(${program} PRIVATE ${T_SOURCES})
+  target_link_libraries(${program} PRIVATE ${T_LIBS})
+  if(T_DEFINITIONS)
+    target_compile_definitions(${program} PRIVATE ${T_DEFINITIONS})
+  endif()
+  if(T_INCLUDE_DIRS)
+    target_include_directories(${program} PRIVATE ${T_INCLUDE_DIRS})
+  endif()
+  if(T_LIBS MATCHES "quarnel_sim_(process|session)" AND TARGET quarneld-sim)
+    add_dependencies(${program} quarneld-sim)
+  endif()
+  if(T_DEPENDS)
+    add_dependencies(${program} ${T_DEPENDS})
+  endif()
+
+  # The class registers under its file's name.
+  list(FILTER T_SOURCES INCLUDE REGEX "\\.cpp$")
+  list(GET T_SOURCES 0 main_source)
+  get_filename_component(key ${main_source} NAME_WE)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -27,18 +67,31 @@ function(quarnel_add_test name)
       set(T_LABEL unit)
     endif()
   endif()
-  set_target_properties(${name} PROPERTIES QUARNEL_TEST_LABEL ${T_LABEL})
-  quarnel_register_test(${name} ${name} ${T_TIMEOUT})
+  set_property(GLOBAL PROPERTY QUARNEL_TEST_${name} ${program} ${key} ${T_LABEL})
+  if(NOT T_VARIANTS_ONLY)
+    quarnel_register_test(${name} ${name} ${T_TIMEOUT})
+  endif()
 endfunction()
 
-# quarnel_add_test_variant(<name> <test target> [ENV <VAR=value...>]): the same test
-# program once more under another name, with extra environment.
-function(quarnel_add_test_variant name target)
+# The program of the current folder of tests/.
+function(quarnel_test_program out)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" folder "${folder}")
+  set(${out} tests_${folder} PARENT_SCOPE)
+endfunction()
+
+# quarnel_add_test_variant(<name> <test> [ENV <VAR=value...>]): a test added by
+# quarnel_add_test run once more under another name, with extra environment.
+function(quarnel_add_test_variant name test)
   cmake_parse_arguments(T "" "" "ENV" ${ARGN})
-  quarnel_register_test(${name} ${target} 120 ${T_ENV})
+  quarnel_register_test(${name} ${test} 120 ${T_ENV})
 endfunction()
 
-function(quarnel_register_test name target timeout)
+function(quarnel_register_test name test timeout)
+  get_property(entry GLOBAL PROPERTY QUARNEL_TEST_${test})
+  list(GET entry 0 program)
+  list(GET entry 1 key)
+  list(GET entry 2 label)
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
   set(sim "")
   if(TARGET quarneld-sim)
@@ -59,7 +112,6 @@ function(quarnel_register_test name target timeout)
              QT_QPA_PLATFORM=offscreen ${sim}
              QUARNEL_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output ${ARGN}
              ${CMAKE_SOURCE_DIR}/scripts/with-private-home.sh ${home}
-             $<TARGET_FILE:${target}>)
-  get_target_property(label ${target} QUARNEL_TEST_LABEL)
+             $<TARGET_FILE:${program}> ${key})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS ${label})
 endfunction()

@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "test_rpc_client.h"
 
 #include "client/call_deadlines.h"
@@ -614,4 +615,4 @@ void TestRPCClient::signupOpensTheConsolePage() {
     QCOMPARE(opened, QStringList{QStringLiteral("https://") + QString::fromStdString(Config::consoleHost()) + "/auth/signup"});
 }
 
-QTEST_GUILESS_MAIN(TestRPCClient)
+QUARNEL_TEST_GUILESS_MAIN(TestRPCClient)

@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "test_rpc_procedures.h"
 
 #include "errors/general_error.h"
@@ -119,4 +120,4 @@ void TestRPCProcedures::procedureNamesAreTheWireNames() {
     QCOMPARE(PUserResponseMFARequest("m", "1").name(), RPCProcedureName::do_platform_user_response_mfa);
 }
 
-QTEST_GUILESS_MAIN(TestRPCProcedures)
+QUARNEL_TEST_GUILESS_MAIN(TestRPCProcedures)

@@ -2,6 +2,7 @@
 // and a small appearance portal served on it by the test.
 
 #include "fake_portal.h"
+#include "support/test_main.h"
 
 #include "runtime/desktop/desktop_color_scheme.h"
 #include "runtime/desktop/gtk_color_scheme.h"
@@ -178,5 +179,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDesktopColorScheme)
+QUARNEL_TEST_GUILESS_MAIN(TestDesktopColorScheme)
 #include "test_desktop_color_scheme.moc"

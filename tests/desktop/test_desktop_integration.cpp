@@ -3,6 +3,7 @@
 #include "runtime/desktop/run_on_boot.h"
 #include "runtime/desktop/termination_signals.h"
 #include "runtime/log_output.h"
+#include "support/test_main.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -305,5 +306,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDesktopIntegration)
+QUARNEL_TEST_GUI_MAIN(TestDesktopIntegration)
 #include "test_desktop_integration.moc"

@@ -3,6 +3,7 @@
 // sockets in the test's private runtime folder.
 #include "runtime/desktop/instance_command.h"
 #include "runtime/desktop/single_instance.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -326,5 +327,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSingleInstance)
+QUARNEL_TEST_GUILESS_MAIN(TestSingleInstance)
 #include "test_single_instance.moc"

@@ -5,6 +5,7 @@
 // reader as events (announcements, focus) is checked over the accessibility
 // bus itself, by tests/a11y.
 
+#include "support/test_main.h"
 #include "support/window_steps.h"
 #include "support/window_test_start.h"
 
@@ -277,5 +278,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AccessibilityTreeTest)
+QUARNEL_TEST_WIDGETS_MAIN(AccessibilityTreeTest)
 #include "test_accessibility_tree.moc"

@@ -4,6 +4,7 @@
 // folder, so they find each other as two starts of one user do.
 #include "support/app_process.h"
 #include "support/sim_process.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -415,5 +416,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppInstance)
+QUARNEL_TEST_GUILESS_MAIN(TestAppInstance)
 #include "test_app_instance.moc"

@@ -1,5 +1,6 @@
 // The application as a process: what happens when something outside asks it to end.
 #include "support/sim_process.h"
+#include "support/test_main.h"
 
 #include <QProcess>
 #include <QTest>
@@ -54,5 +55,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppProcess)
+QUARNEL_TEST_GUILESS_MAIN(TestAppProcess)
 #include "test_app_process.moc"

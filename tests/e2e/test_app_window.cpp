@@ -1,6 +1,7 @@
 // The application window end to end: the real MyApp against quarneld-sim on a
 // private socket path. Screens are saved as PNG files to $QUARNEL_TEST_OUTPUT.
 #include "support/sim_process.h"
+#include "support/test_main.h"
 #include "support/window_test_start.h"
 
 #include "config/config.h"
@@ -480,5 +481,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AppWindowTest)
+QUARNEL_TEST_WIDGETS_MAIN(AppWindowTest)
 #include "test_app_window.moc"

@@ -2,7 +2,9 @@
 // whatever is running or on its way, the routes are stopped before the link
 // ends and the process exits with 0. The real window, tray and signal
 // handling, started as main starts them, against quarneld-sim.
+#include "closing_rows.h"
 #include "support/sim_process.h"
+#include "support/test_main.h"
 #include "support/window_test_start.h"
 
 #include "runtime/desktop/instance_command.h"
@@ -28,30 +30,15 @@
 
 using namespace quarnel;
 using quarnel::test::SimProcess;
+using quarnel::test::closingLatencies;
+using quarnel::test::simRoutes;
 
 namespace {
-
-// The rows' latencies: all, or those named in QUARNEL_CLOSING_LATENCY
-// (comma-separated), so that CTest can run the slow ones beside the others.
-QList<int> latencies() {
-    const QString chosen = qEnvironmentVariable("QUARNEL_CLOSING_LATENCY");
-    if (chosen.isEmpty()) return {0, 400, 1500};
-    QList<int> out;
-    for (const QString& part : chosen.split(QLatin1Char(','))) out << part.toInt();
-    return out;
-}
 
 const QStringList kTriggers{QStringLiteral("window close"), QStringLiteral("tray Quit"), QStringLiteral("SIGTERM"),
                             QStringLiteral("--quit")};
 const QStringList kSituations{QStringLiteral("route up"), QStringLiteral("Connect just pressed"),
                               QStringLiteral("boot connecting at start")};
-
-// Routes the simulator holds now ("-" for none).
-QString simRoutes(SimProcess& sim) {
-    const QString status = sim.command(QStringLiteral("status"));
-    const qsizetype at = status.indexOf(QStringLiteral("routes="));
-    return at < 0 ? status : status.mid(at + 7);
-}
 
 }  // namespace
 
@@ -104,7 +91,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("latency");
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QString>("situation");
-        for (int latency : latencies())
+        for (int latency : closingLatencies())
             for (const QString& trigger : kTriggers)
                 for (const QString& situation : kSituations)
                     QTest::addRow("%d ms, %s, %s", latency, qPrintable(trigger), qPrintable(situation))
@@ -172,7 +159,7 @@ private Q_SLOTS:
     // A start asked for once the close began never goes out: here Connect is
     // pressed and the close comes while the connection settings are on their way.
     void noStartAfterTheCloseBegan() {
-        if (!latencies().contains(400)) QSKIP("runs beside the 400 ms rows");
+        if (!closingLatencies().contains(400)) QSKIP("runs beside the 400 ms rows");
         sim_ = std::make_unique<SimProcess>();
         QVERIFY2(sim_->start({QStringLiteral("--signed-in"), QStringLiteral("alice@quarnel.example")}),
                  qPrintable(sim_->startError()));
@@ -193,5 +180,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestClosing)
+QUARNEL_TEST_WIDGETS_MAIN(TestClosing)
 #include "test_closing.moc"

@@ -1,8 +1,10 @@
 // The closing table's SIGTERM and --quit rows with the application binary,
 // as a service manager or a script ends it: the routes are stopped before the
 // link ends, whatever was on its way, and the process exits with 0.
+#include "closing_rows.h"
 #include "support/app_process.h"
 #include "support/sim_process.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -12,22 +14,8 @@ using namespace quarnel::test;
 
 namespace {
 
-QList<int> latencies() {
-    const QString chosen = qEnvironmentVariable("QUARNEL_CLOSING_LATENCY");
-    if (chosen.isEmpty()) return {0, 400, 1500};
-    QList<int> out;
-    for (const QString& part : chosen.split(QLatin1Char(','))) out << part.toInt();
-    return out;
-}
-
-const QStringList kSituations{QStringLiteral("route up"), QStringLiteral("Connect just given"),
-                              QStringLiteral("boot connecting at start")};
-
-QString simRoutes(SimProcess& sim) {
-    const QString status = sim.command(QStringLiteral("status"));
-    const qsizetype at = status.indexOf(QStringLiteral("routes="));
-    return at < 0 ? status : status.mid(at + 7);
-}
+const QStringList kCommandSituations{QStringLiteral("route up"), QStringLiteral("Connect just given"),
+                                     QStringLiteral("boot connecting at start")};
 
 }  // namespace
 
@@ -45,9 +33,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("latency");
         QTest::addColumn<bool>("bySignal");
         QTest::addColumn<QString>("situation");
-        for (int latency : latencies())
+        for (int latency : closingLatencies())
             for (bool bySignal : {true, false})
-                for (const QString& situation : kSituations)
+                for (const QString& situation : kCommandSituations)
                     QTest::addRow("%d ms, %s, %s", latency, bySignal ? "SIGTERM" : "--quit", qPrintable(situation))
                         << latency << bySignal << situation;
     }
@@ -55,7 +43,7 @@ private Q_SLOTS:
         QFETCH(int, latency);
         QFETCH(bool, bySignal);
         QFETCH(QString, situation);
-        const bool atBoot = situation == kSituations[2];
+        const bool atBoot = situation == kCommandSituations[2];
         setConnectAtStart(atBoot);
         SimProcess sim;
         QStringList args{QStringLiteral("--signed-in"), QStringLiteral("alice@quarnel.example")};
@@ -68,14 +56,14 @@ private Q_SLOTS:
         if (!atBoot) {
             QVERIFY(sim.waitForLine(QStringLiteral("REQ get_latest_version"), 0, 15000));
             QVERIFY(app.waitForOutput(QStringLiteral("latestVersion = ")));
-            if (situation == kSituations[0]) {
+            if (situation == kCommandSituations[0]) {
                 QCOMPARE(runApp({QStringLiteral("--connect")}).exitCode, 0);
                 QVERIFY(sim.waitForLine(QStringLiteral("EVENT 1 ROUTE_ACTIVE"), 0, 10000));
             }
             QVERIFY(sim.command(QStringLiteral("latency %1").arg(latency)).startsWith(QLatin1String("OK")));
-            if (situation == kSituations[1]) QVERIFY(connect.start({QStringLiteral("--connect")}));
+            if (situation == kCommandSituations[1]) QVERIFY(connect.start({QStringLiteral("--connect")}));
         }
-        if (situation != kSituations[0]) QVERIFY(sim.waitForLine(QStringLiteral("REQ do_route_start"), 0, 20000));
+        if (situation != kCommandSituations[0]) QVERIFY(sim.waitForLine(QStringLiteral("REQ do_route_start"), 0, 20000));
 
         const qsizetype from = sim.lineCount();
         App quit;
@@ -101,5 +89,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClosingProcess)
+QUARNEL_TEST_GUILESS_MAIN(TestClosingProcess)
 #include "test_closing_process.moc"

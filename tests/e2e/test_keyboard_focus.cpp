@@ -3,6 +3,7 @@
 // scroll survive route events, and a long user name keeps the window's width.
 
 #include "support/sim_process.h"
+#include "support/test_main.h"
 #include "support/window_test_start.h"
 
 #include "i18n/locale_settings.h"
@@ -289,5 +290,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(KeyboardFocusTest)
+QUARNEL_TEST_WIDGETS_MAIN(KeyboardFocusTest)
 #include "test_keyboard_focus.moc"

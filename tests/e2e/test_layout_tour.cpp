@@ -7,6 +7,7 @@
 // shorter than its lines, a one-line text or button narrower than its text.
 // With QUARNEL_TOUR_DIR set, every stop is also saved there as a PNG.
 
+#include "support/test_main.h"
 #include "support/window_steps.h"
 #include "support/window_test_start.h"
 
@@ -325,5 +326,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LayoutTour)
+QUARNEL_TEST_WIDGETS_MAIN(LayoutTour)
 #include "test_layout_tour.moc"

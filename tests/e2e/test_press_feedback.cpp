@@ -2,6 +2,7 @@
 // with its tray: both show the press before the service answers, and however
 // often or wherever the user presses meanwhile, one request goes out.
 #include "support/sim_process.h"
+#include "support/test_main.h"
 #include "support/window_test_start.h"
 
 #include "client/rpc_client.h"
@@ -111,9 +112,10 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
+static int runPressFeedbackTest(int argc, char** argv) {
     QApplication app(argc, argv);
     PressFeedbackTest test;
     return QTest::qExec(&test, argc, argv);
 }
+QUARNEL_TEST_RUN(runPressFeedbackTest)
 #include "test_press_feedback.moc"

@@ -5,6 +5,7 @@
 // in the window's alert bar, with Connect. Reboots wait the real 5 s here.
 // With QUARNEL_TEST_OUTPUT set, the screens are saved there as PNGs.
 #include "support/sim_process.h"
+#include "support/test_main.h"
 #include "support/window_test_start.h"
 
 #include "i18n/locale_settings.h"
@@ -267,5 +268,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RecoveryTest)
+QUARNEL_TEST_WIDGETS_MAIN(RecoveryTest)
 #include "test_recovery.moc"

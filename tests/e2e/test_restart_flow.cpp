@@ -5,6 +5,7 @@
 // the screen the user was on. A drop nobody asked for is still a lost link.
 // With QUARNEL_TEST_OUTPUT set, the wait is saved there as PNGs.
 #include "support/sim_process.h"
+#include "support/test_main.h"
 #include "support/window_test_start.h"
 
 #include "i18n/locale_settings.h"
@@ -185,5 +186,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(RestartFlowTest)
+QUARNEL_TEST_WIDGETS_MAIN(RestartFlowTest)
 #include "test_restart_flow.moc"

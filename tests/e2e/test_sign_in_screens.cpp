@@ -4,6 +4,7 @@
 // line, the logo centred) at the window's sizes in English and German. With
 // QUARNEL_TEST_OUTPUT set, every checked screen is saved there as a PNG.
 #include "support/sim_process.h"
+#include "support/test_main.h"
 #include "support/window_test_start.h"
 
 #include "state/auth_provider.h"
@@ -468,5 +469,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SignInScreensTest)
+QUARNEL_TEST_WIDGETS_MAIN(SignInScreensTest)
 #include "test_sign_in_screens.moc"

@@ -4,6 +4,7 @@
 // step go to the test output folder.
 
 #include "fake_portal.h"
+#include "support/test_main.h"
 #include "support/window_steps.h"
 #include "support/window_test_start.h"
 
@@ -112,5 +113,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ThemeSwitchTest)
+QUARNEL_TEST_WIDGETS_MAIN(ThemeSwitchTest)
 #include "test_theme_switch.moc"

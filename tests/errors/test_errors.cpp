@@ -1,6 +1,7 @@
 #include "errors/exceptions.h"
 #include "errors/human_readable_error.h"
 #include "i18n/locale_settings.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -163,5 +164,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestErrors)
+QUARNEL_TEST_GUILESS_MAIN(TestErrors)
 #include "test_errors.moc"

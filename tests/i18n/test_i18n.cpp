@@ -4,6 +4,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_template.h"
 #include "i18n/translations.h"
+#include "support/test_main.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -445,12 +446,13 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
+static int runI18nTest(int argc, char** argv) {
     // The device locale that QLocale::system() reports for the whole run.
     qputenv("LC_ALL", "fr_CA.UTF-8");
     QCoreApplication app(argc, argv);
     TestI18n test;
     return QTest::qExec(&test, argc, argv);
 }
+QUARNEL_TEST_RUN(runI18nTest)
 
 #include "test_i18n.moc"

@@ -5,6 +5,7 @@
 #include "protocol/rpc_common.h"
 #include "runtime/rpc_transport_windows.h"
 #include "support/await_task.h"
+#include "support/test_main.h"
 #include "support/test_peer.h"
 
 #include <QRegularExpression>
@@ -304,5 +305,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChannels)
+QUARNEL_TEST_GUILESS_MAIN(TestChannels)
 #include "test_channels.moc"

@@ -1,4 +1,5 @@
 #include "protocol/json_log_writer.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -71,5 +72,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestJsonLogWriter)
+QUARNEL_TEST_APPLESS_MAIN(TestJsonLogWriter)
 #include "test_json_log_writer.moc"

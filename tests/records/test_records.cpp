@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "test_records.h"
 
 #include "runtime/log_output.h"
@@ -475,4 +476,4 @@ void TestRecords::listToStrings() {
              (QStringList{"DE", "42", "-1", "null", "true"}));
 }
 
-QTEST_GUILESS_MAIN(TestRecords)
+QUARNEL_TEST_GUILESS_MAIN(TestRecords)

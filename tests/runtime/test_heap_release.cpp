@@ -1,4 +1,5 @@
 #include "runtime/heap_release.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -39,5 +40,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHeapRelease)
+QUARNEL_TEST_GUILESS_MAIN(TestHeapRelease)
 #include "test_heap_release.moc"

@@ -1,6 +1,7 @@
 #include "runtime/line_splitter.h"
 #include "runtime/pipe_endpoint.h"
 #include "runtime/utf16_decoder.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -254,5 +255,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLineCodec)
+QUARNEL_TEST_GUILESS_MAIN(TestLineCodec)
 #include "test_line_codec.moc"

@@ -1,5 +1,6 @@
 #include "runtime/log_output.h"
 #include "runtime/logger.h"
+#include "support/test_main.h"
 
 #include <QRegularExpression>
 #include <thread>
@@ -113,5 +114,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLogger)
+QUARNEL_TEST_GUILESS_MAIN(TestLogger)
 #include "test_logger.moc"

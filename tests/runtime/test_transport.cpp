@@ -1,5 +1,6 @@
 #include "runtime/rpc_transport_windows.h"
 #include "support/await_task.h"
+#include "support/test_main.h"
 #include "support/test_peer.h"
 
 #include <QDir>
@@ -570,5 +571,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTransport)
+QUARNEL_TEST_GUILESS_MAIN(TestTransport)
 #include "test_transport.moc"

@@ -7,6 +7,7 @@
 #include "runtime/rpc_transport.h"
 #include "sim_process.h"
 #include "support/await_task.h"
+#include "support/test_main.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -584,5 +585,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSimClient)
+QUARNEL_TEST_GUILESS_MAIN(TestSimClient)
 #include "test_sim_client.moc"

@@ -2,6 +2,7 @@
 // request, output pieces, start-up and exit, scenarios and --help.
 
 #include "sim_process.h"
+#include "support/test_main.h"
 #include "support/test_peer.h"
 
 #include <QElapsedTimer>
@@ -424,5 +425,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSimWire)
+QUARNEL_TEST_GUILESS_MAIN(TestSimWire)
 #include "test_sim_wire.moc"

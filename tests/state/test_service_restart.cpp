@@ -3,6 +3,8 @@
 // the service comes back keep waiting, the next boot returns to the screen the
 // user was on, and the restart is forgotten once refused or over.
 #include "fake_service.h"
+#include "state_doubles.h"
+#include "support/test_main.h"
 
 #include "client/rpc_client.h"
 #include "config/config.h"
@@ -25,21 +27,11 @@
 
 using namespace quarnel;
 using quarnel::test::FakeService;
+using quarnel::test::ManualScheduler;
+using quarnel::test::RecordingShell;
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-struct ManualScheduler {
-    std::vector<std::function<void()>> pending;
-    Scheduler get() {
-        return [this](std::chrono::milliseconds, std::function<void()> fn) { pending.push_back(std::move(fn)); };
-    }
-    void fireAll() {
-        auto due = std::move(pending);
-        pending.clear();
-        for (auto& fn : due) fn();
-    }
-};
 
 // Runs `task` to its end; true when it threw (waitFor itself does not carry
 // an exception out).
@@ -54,11 +46,6 @@ bool throws(QCoro::Task<void> task) {
     }(std::move(task), &thrown));
     return thrown;
 }
-
-struct RecordingShell : AppShell {
-    int closed = 0;
-    void closeAllDialogs() override { ++closed; }
-};
 
 }  // namespace
 
@@ -237,5 +224,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestServiceRestart)
+QUARNEL_TEST_GUI_MAIN(TestServiceRestart)
 #include "test_service_restart.moc"

@@ -1,4 +1,6 @@
 #include "fake_service.h"
+#include "state_doubles.h"
+#include "support/test_main.h"
 
 #include "client/rpc_client.h"
 #include "config/config.h"
@@ -31,27 +33,11 @@
 
 using namespace quarnel;
 using quarnel::test::FakeService;
+using quarnel::test::ManualScheduler;
+using quarnel::test::RecordingShell;
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-// Scheduled work is kept until the test fires it: no test sleeps through a reboot.
-struct ManualScheduler {
-    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> pending;
-    Scheduler get() {
-        return [this](std::chrono::milliseconds d, std::function<void()> fn) { pending.emplace_back(d, std::move(fn)); };
-    }
-    void fireAll() {
-        auto due = std::move(pending);
-        pending.clear();
-        for (auto& [delay, fn] : due) fn();
-    }
-};
-
-struct RecordingShell : AppShell {
-    int closed = 0;
-    void closeAllDialogs() override { ++closed; }
-};
 
 
 template <typename T>
@@ -1115,5 +1101,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestState)
+QUARNEL_TEST_GUI_MAIN(TestState)
 #include "test_state.moc"

@@ -3,6 +3,7 @@
 // nothing when no try is scheduled.
 
 #include "i18n/locale_settings.h"
+#include "support/test_main.h"
 #include "ui/screens/auth/reconnect_text.h"
 
 #include <QTest>
@@ -72,5 +73,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReconnectText)
+QUARNEL_TEST_GUILESS_MAIN(TestReconnectText)
 #include "test_reconnect_text.moc"

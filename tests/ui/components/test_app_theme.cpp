@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "ui/components/app_theme.h"
 #include "ui/components/assets.h"
 #include "ui/components/qn_button.h"
@@ -182,5 +183,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAppTheme)
+QUARNEL_TEST_WIDGETS_MAIN(TestAppTheme)
 #include "test_app_theme.moc"

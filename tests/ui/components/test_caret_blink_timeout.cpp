@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "ui/components/caret_blink_timeout.h"
 
 #include <QApplication>
@@ -71,5 +72,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCaretBlinkTimeout)
+QUARNEL_TEST_WIDGETS_MAIN(TestCaretBlinkTimeout)
 #include "test_caret_blink_timeout.moc"

@@ -1,5 +1,6 @@
 // Renders every control of the kit, in its states, into PNG files under
 // $QUARNEL_TEST_OUTPUT for a look by eye, and checks what can be checked on them.
+#include "support/test_main.h"
 #include "ui/components/app_theme.h"
 #include "ui/components/assets.h"
 #include "ui/components/hover_container.h"
@@ -435,5 +436,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestKitGallery)
+QUARNEL_TEST_WIDGETS_MAIN(TestKitGallery)
 #include "test_kit_gallery.moc"

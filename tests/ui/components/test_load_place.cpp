@@ -1,6 +1,7 @@
 // How a view follows state: bindState with state objects and the language,
 // and LoadPlace's spinner / failure with Retry / content.
 #include "i18n/locale_settings.h"
+#include "support/test_main.h"
 #include "ui/components/load_place.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_loading_icon.h"
@@ -174,5 +175,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLoadPlace)
+QUARNEL_TEST_WIDGETS_MAIN(TestLoadPlace)
 #include "test_load_place.moc"

@@ -9,6 +9,7 @@
 #include "state/app_state.h"
 #include "state/auth_provider.h"
 #include "state/global_provider.h"
+#include "support/test_main.h"
 #include "ui/components/hover_container.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_elided_label.h"
@@ -223,5 +224,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOutsideText)
+QUARNEL_TEST_WIDGETS_MAIN(TestOutsideText)
 #include "test_outside_text.moc"

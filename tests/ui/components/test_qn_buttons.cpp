@@ -1,3 +1,5 @@
+#include "support/test_main.h"
+#include "support/widget_image.h"
 #include "ui/components/app_theme.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_colors.h"
@@ -12,17 +14,11 @@
 #include <optional>
 
 using namespace quarnel;
+using quarnel::test::grabWidget;
 
 Q_DECLARE_METATYPE(quarnel::QNButtonType)
 
 namespace {
-
-QImage grab(QWidget& w) {
-    QImage img(w.size(), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    w.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-    return img.convertToFormat(QImage::Format_ARGB32);
-}
 
 // Colours drawn with antialiasing and gradients land near, not on, the value.
 bool near(QColor a, QColor b, int tolerance = 6) {
@@ -113,13 +109,13 @@ private Q_SLOTS:
         QVERIFY(spinner);
         QVERIFY(!spinner->isVisible());
         const QPoint fillPoint(30, button->height() / 2);  // left of the label, inside the pill
-        QVERIFY(near(grab(*button).pixelColor(fillPoint), colors::accent, 12));
+        QVERIFY(near(grabWidget(*button, QWidget::DrawChildren).pixelColor(fillPoint), colors::accent, 12));
 
         button->setLoading(true);
         QVERIFY(spinner->isVisible());
         QVERIFY(spinner->isAnimating());
         QCOMPARE(spinner->color(), colors::white);
-        QVERIFY(near(grab(*button).pixelColor(fillPoint), colors::disabled));
+        QVERIFY(near(grabWidget(*button, QWidget::DrawChildren).pixelColor(fillPoint), colors::disabled));
         // The spinner follows the label, 5 pixels after it, inside the button.
         QVERIFY(spinner->geometry().right() < button->width() - 16);
         QVERIFY(spinner->x() > button->width() / 2);
@@ -132,7 +128,7 @@ private Q_SLOTS:
     void secondaryOutlineAndDisabledLook() {
         QNButton button(QStringLiteral("Cancel"), QNButtonType::secondary, [] {});
         button.resize(160, 44);
-        QImage img = grab(button);
+        QImage img = grabWidget(button, QWidget::DrawChildren);
         const QPoint topEdge(80, 0);
         const QPoint inside(40, 22);
         QVERIFY(near(img.pixelColor(topEdge), colors::ink, 40));
@@ -141,14 +137,14 @@ private Q_SLOTS:
 
         // Disabled: lighter than enabled, a grey outline and label and no fill.
         button.setDisabled(true);
-        img = grab(button);
+        img = grabWidget(button, QWidget::DrawChildren);
         QCOMPARE(img.pixelColor(inside).alpha(), 0);
         QVERIFY(near(img.pixelColor(topEdge), colors::disabled, 60));
         QCOMPARE(button.effectiveTextStyle().color, colors::disabled);
         // Busy: the grey pill with a white label.
         button.setDisabled(false);
         button.setLoading(true);
-        img = grab(button);
+        img = grabWidget(button, QWidget::DrawChildren);
         QVERIFY(near(img.pixelColor(inside), colors::disabled));
         QVERIFY(near(img.pixelColor(QPoint(80, 1)), colors::disabled, 40));  // grey to the edge, no ink outline
         QCOMPARE(button.effectiveTextStyle().color, colors::white);
@@ -157,7 +153,7 @@ private Q_SLOTS:
         button.setDisabled(false);
         button.setBackgroundColor(Qt::white);
         button.setBorder(QPen(Qt::NoPen));
-        img = grab(button);
+        img = grabWidget(button, QWidget::DrawChildren);
         QVERIFY(near(img.pixelColor(inside), Qt::white));
         QVERIFY(img.pixelColor(QPoint(80, 0)).red() > 200);  // no ink line on top
     }
@@ -186,7 +182,7 @@ private Q_SLOTS:
         button.setButtonHeight(25);
         button.resize(120, 25);
         QCOMPARE(button.cornerRadius(), 25.0);
-        const QImage img = grab(button);
+        const QImage img = grabWidget(button, QWidget::DrawChildren);
         QCOMPARE(img.pixelColor(1, 1).alpha(), 0);     // corner cut away
         QCOMPARE(img.pixelColor(4, 1).alpha(), 0);     // outside a 12.5 radius, inside any smaller one
         QCOMPARE(img.pixelColor(12, 12).alpha(), 255); // centre of the left end
@@ -347,5 +343,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestQNButtons)
+QUARNEL_TEST_WIDGETS_MAIN(TestQNButtons)
 #include "test_qn_buttons.moc"

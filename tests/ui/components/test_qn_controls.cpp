@@ -1,4 +1,6 @@
 #include "i18n/locale_settings.h"
+#include "support/test_main.h"
+#include "support/widget_image.h"
 #include "ui/components/app_theme.h"
 #include "ui/components/hover_container.h"
 #include "ui/components/layout_2_columns.h"
@@ -32,19 +34,13 @@
 #include <functional>
 
 using namespace quarnel;
+using quarnel::test::grabWidget;
 
 Q_DECLARE_METATYPE(quarnel::QNInputType)
 using MakeControl = std::function<QWidget*()>;
 Q_DECLARE_METATYPE(MakeControl)
 
 namespace {
-
-QImage grab(QWidget& w, QWidget::RenderFlags flags = QWidget::DrawWindowBackground | QWidget::DrawChildren) {
-    QImage img(w.size(), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    w.render(&img, QPoint(), QRegion(), flags);
-    return img.convertToFormat(QImage::Format_ARGB32);
-}
 
 QWidget* fixedBlock(int height) {
     auto* w = new QWidget;
@@ -210,15 +206,15 @@ private Q_SLOTS:
         const auto flags = withChildren ? QWidget::RenderFlags(QWidget::DrawChildren) : QWidget::RenderFlags();
 
         before->setFocus(Qt::OtherFocusReason);
-        const QImage plain = grab(*control, flags);
+        const QImage plain = grabWidget(*control, flags);
         QTest::keyClick(before, Qt::Key_Tab);
         QWidget* focused = control->focusProxy() ? control->focusProxy() : control;
         QVERIFY(focused->hasFocus());
-        QVERIFY2(grab(*control, flags) != plain, "no visible focus mark");
+        QVERIFY2(grabWidget(*control, flags) != plain, "no visible focus mark");
         // Tab on: the mark goes with the focus.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(!focused->hasFocus());
-        QCOMPARE(grab(*control, flags), plain);
+        QCOMPARE(grabWidget(*control, flags), plain);
     }
 
     // An empty error line takes no space, not even the layout's spacing.
@@ -365,7 +361,7 @@ private Q_SLOTS:
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
         QCOMPARE(text->parentWidget(), &card);
-        const QImage img = grab(card, QWidget::DrawChildren);
+        const QImage img = grabWidget(card, QWidget::DrawChildren);
         QCOMPARE(img.pixelColor(card.width() / 2, 4).rgb(), QColor(Qt::white).rgb());
         const int borderAlpha = img.pixelColor(card.width() / 2, 0).alpha();  // faint ink line
         QVERIFY2(borderAlpha > 20 && borderAlpha < 40, QByteArray::number(borderAlpha));
@@ -523,7 +519,7 @@ private Q_SLOTS:
         QCOMPARE(left->geometry().width(), 378);
         QCOMPARE(left->height(), 660);
         QCOMPARE(right->geometry(), QRect(380, 0, 820, 660));
-        const QImage img = grab(columns);
+        const QImage img = grabWidget(columns);
         QCOMPARE(img.pixelColor(379, 300), colors::columnDivider);
         QCOMPARE(img.pixelColor(378, 10), colors::columnDivider);
     }
@@ -563,5 +559,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestQNControls)
+QUARNEL_TEST_WIDGETS_MAIN(TestQNControls)
 #include "test_qn_controls.moc"

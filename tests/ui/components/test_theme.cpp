@@ -2,6 +2,8 @@
 // both palettes, how the scheme is chosen, and a live switch of widgets that
 // are already shown.
 
+#include "support/test_main.h"
+#include "support/widget_image.h"
 #include "ui/components/app_theme.h"
 #include "ui/components/asset_image.h"
 #include "ui/components/qn_button.h"
@@ -17,6 +19,7 @@
 #include <QVBoxLayout>
 
 using namespace quarnel;
+using quarnel::test::grabWidget;
 
 Q_DECLARE_METATYPE(QNColorRole)
 Q_DECLARE_METATYPE(QNScheme)
@@ -40,13 +43,6 @@ QColor gradientMiddle(QNScheme scheme) {
 }
 
 QColor role(QNColorRole r, QNScheme s) { return paletteColor(r, s); }
-
-QImage grab(QWidget& w) {
-    QImage img(w.size(), QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    w.render(&img, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
-    return img;
-}
 
 }  // namespace
 
@@ -181,7 +177,7 @@ private slots:
         QCOMPARE(spinner->color(), paletteColor(QNColorRole::ink, QNScheme::dark));
         QCOMPARE(fixed->color(), QColor(0x12, 0x34, 0x56));
         QCOMPARE(secondary->effectiveTextStyle().color, paletteColor(QNColorRole::ink, QNScheme::dark));
-        const QImage dark = grab(*card);
+        const QImage dark = grabWidget(*card);
         QCOMPARE(dark.pixelColor(card->width() / 2, 4).rgb(), paletteColor(QNColorRole::surface, QNScheme::dark).rgb());
 
         // The same choice again changes nothing.
@@ -192,7 +188,7 @@ private slots:
         QCOMPARE(changed.count(), 2);
         QCOMPARE(label->palette().color(QPalette::WindowText), paletteColor(QNColorRole::error, QNScheme::light));
         QCOMPARE(spinner->color(), paletteColor(QNColorRole::ink, QNScheme::light));
-        QCOMPARE(grab(*card).pixelColor(card->width() / 2, 4).rgb(), QColor(Qt::white).rgb());
+        QCOMPARE(grabWidget(*card).pixelColor(card->width() / 2, 4).rgb(), QColor(Qt::white).rgb());
     }
 
     // Under "system" the desktop's word decides, and a change of it switches live.
@@ -233,5 +229,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTheme)
+QUARNEL_TEST_WIDGETS_MAIN(TestTheme)
 #include "test_theme.moc"

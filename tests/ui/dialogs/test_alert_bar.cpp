@@ -2,6 +2,7 @@
 // its address for copying, the short confirmation, and a plain alert after
 // them.
 #include "i18n/locale_settings.h"
+#include "support/test_main.h"
 #include "ui/components/app_theme.h"
 #include "ui/components/qn_button.h"
 #include "ui/dialogs/alert_bar.h"
@@ -123,5 +124,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAlertBar)
+QUARNEL_TEST_WIDGETS_MAIN(TestAlertBar)
 #include "test_alert_bar.moc"

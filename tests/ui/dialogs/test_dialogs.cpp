@@ -1,6 +1,7 @@
 // The dialog stack, the selection dialogs with their filter, and the alert bar,
 // driven through real widgets in an offscreen window.
 #include "i18n/locale_settings.h"
+#include "support/test_main.h"
 #include "ui/components/hover_container.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_modal.h"
@@ -259,5 +260,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DialogsTest)
+QUARNEL_TEST_WIDGETS_MAIN(DialogsTest)
 #include "test_dialogs.moc"

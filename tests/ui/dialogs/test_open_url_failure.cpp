@@ -2,6 +2,7 @@
 // screens' opener fails as a desktop without a browser would, and the alert
 // bar names the address and copies it. Pictures go to $QUARNEL_TEST_OUTPUT.
 #include "support/sim_process.h"
+#include "support/test_main.h"
 #include "support/window_test_start.h"
 
 #include "i18n/locale_settings.h"
@@ -125,5 +126,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOpenUrlFailure)
+QUARNEL_TEST_WIDGETS_MAIN(TestOpenUrlFailure)
 #include "test_open_url_failure.moc"

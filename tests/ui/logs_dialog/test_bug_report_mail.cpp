@@ -1,5 +1,6 @@
 // The bug-report mail link: URI-component encoding, the subject and the body.
 
+#include "support/test_main.h"
 #include "ui/screens/logs_dialog/bug_report_mail.h"
 
 #include <QTest>
@@ -60,5 +61,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBugReportMail)
+QUARNEL_TEST_GUILESS_MAIN(TestBugReportMail)
 #include "test_bug_report_mail.moc"

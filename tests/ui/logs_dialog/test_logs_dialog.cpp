@@ -10,6 +10,7 @@
 #include "state/auth_provider.h"
 #include "state/global_provider.h"
 #include "support/sim_session.h"
+#include "support/test_main.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_icon_button.h"
 #include "ui/components/qn_modal.h"
@@ -320,5 +321,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLogsDialog)
+QUARNEL_TEST_WIDGETS_MAIN(TestLogsDialog)
 #include "test_logs_dialog.moc"

@@ -1,6 +1,7 @@
 // The map from the keyboard: pan, zoom and the whole map within the limits,
 // the focus frame, markers walked with Page Down/Up and activated with Enter.
 
+#include "support/test_main.h"
 #include "ui/components/qn_colors.h"
 #include "support/drain_map_drawings.h"
 #include "ui/map/map_transform_controller.h"
@@ -329,5 +330,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMapKeyboard)
+QUARNEL_TEST_WIDGETS_MAIN(TestMapKeyboard)
 #include "test_map_keyboard.moc"

@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "ui/components/circle.h"
 #include "ui/components/label.h"
 #include "ui/components/qn_text_style.h"
@@ -229,5 +230,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMapMarkers)
+QUARNEL_TEST_WIDGETS_MAIN(TestMapMarkers)
 #include "test_map_markers.moc"

@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "ui/map/map_attributes.h"
 #include "ui/map/map_painter.h"
 #include "ui/map/smap_world.h"
@@ -103,5 +104,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMapProjection)
+QUARNEL_TEST_WIDGETS_MAIN(TestMapProjection)
 #include "test_map_projection.moc"

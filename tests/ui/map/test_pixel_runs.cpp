@@ -1,5 +1,6 @@
 // Packing pictures into runs of equal pixels gives back the same pixels, and
 // runs that do not fit the picture give no picture rather than a wrong one.
+#include "support/test_main.h"
 #include "ui/map/outline_picture.h"
 #include "ui/map/pixel_runs.h"
 
@@ -78,5 +79,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPixelRuns)
+QUARNEL_TEST_WIDGETS_MAIN(TestPixelRuns)
 #include "test_pixel_runs.moc"

@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "ui/map/map_painter.h"
 #include "ui/components/qn_theme.h"
 #include "ui/map/qn_map.h"
@@ -369,5 +370,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestQNMap)
+QUARNEL_TEST_WIDGETS_MAIN(TestQNMap)
 #include "test_qn_map.moc"

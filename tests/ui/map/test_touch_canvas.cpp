@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "ui/map/canvas/canvas_touch_detector.h"
 #include "ui/map/canvas/shape_handler.h"
 #include "ui/map/canvas/touch_canvas_util.h"
@@ -156,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTouchCanvas)
+QUARNEL_TEST_WIDGETS_MAIN(TestTouchCanvas)
 #include "test_touch_canvas.moc"

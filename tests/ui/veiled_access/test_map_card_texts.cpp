@@ -1,13 +1,13 @@
 // What the map's node card says, on plain values.
 
 #include "i18n/locale_settings.h"
+#include "support/test_main.h"
 #include "ui/screens/veiled_access/map_card_texts.h"
 
 #include <QTest>
 
 using namespace quarnel;
 
-Q_DECLARE_METATYPE(AppLocale)
 Q_DECLARE_METATYPE(QuarnelNode)
 Q_DECLARE_METATYPE(QuarnelRouteConstraint)
 Q_DECLARE_METATYPE(std::optional<QuarnelRoute>)
@@ -172,5 +172,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMapCardTexts)
+QUARNEL_TEST_GUILESS_MAIN(TestMapCardTexts)
 #include "test_map_card_texts.moc"

@@ -8,6 +8,8 @@
 #include "state/veiled_access_provider.h"
 #include "support/drain_map_drawings.h"
 #include "support/sim_session.h"
+#include "page_shots.h"
+#include "support/test_main.h"
 #include "ui/components/app_theme.h"
 #include "ui/components/qn_elided_label.h"
 #include "ui/components/qn_status_indicator.h"
@@ -25,18 +27,10 @@
 #include <memory>
 
 using namespace quarnel;
+using quarnel::test::kAlice;
+using quarnel::test::saveShot;
 
 namespace {
-
-const QString kAlice = QStringLiteral("alice@quarnel.example");
-
-void saveShot(QWidget* widget, const QString& name) {
-    const QString dir = qEnvironmentVariable("QUARNEL_TEST_OUTPUT");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    QCoreApplication::sendPostedEvents();
-    QVERIFY(widget->grab().save(dir + QStringLiteral("/veiled_access_") + name + QStringLiteral(".png")));
-}
 
 const QuarnelNode* nodeWithId(const VeiledAccessProvider& access, const QVariant& id) {
     for (const QuarnelNode& node : access.nodes)
@@ -285,10 +279,11 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
+static int runMapNodeCardTest(int argc, char** argv) {
     QApplication app(argc, argv);
     applyAppTheme(app);
     TestMapNodeCard test;
     return QTest::qExec(&test, argc, argv);
 }
+QUARNEL_TEST_RUN(runMapNodeCardTest)
 #include "test_map_node_card.moc"

@@ -9,6 +9,8 @@
 #include "state/veiled_access_provider.h"
 #include "support/await_task.h"
 #include "support/sim_session.h"
+#include "page_shots.h"
+#include "support/test_main.h"
 #include "ui/components/app_theme.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_loading_icon.h"
@@ -40,22 +42,10 @@
 #include <memory>
 
 using namespace quarnel;
+using quarnel::test::kAlice;
+using quarnel::test::saveShot;
 using quarnel::test::awaitTask;
 using quarnel::test::SimProcess;
-
-namespace {
-
-const QString kAlice = QStringLiteral("alice@quarnel.example");
-
-void saveShot(QWidget* widget, const QString& name) {
-    const QString dir = qEnvironmentVariable("QUARNEL_TEST_OUTPUT");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    QCoreApplication::sendPostedEvents();  // pending layouts
-    widget->grab().save(dir + QStringLiteral("/veiled_access_") + name + QStringLiteral(".png"));
-}
-
-}  // namespace
 
 class TestVeiledAccessPage : public QObject {
     Q_OBJECT
@@ -922,10 +912,11 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
+static int runVeiledAccessPageTest(int argc, char** argv) {
     QApplication app(argc, argv);
     applyAppTheme(app);
     TestVeiledAccessPage test;
     return QTest::qExec(&test, argc, argv);
 }
+QUARNEL_TEST_RUN(runVeiledAccessPageTest)
 #include "test_veiled_access_page.moc"

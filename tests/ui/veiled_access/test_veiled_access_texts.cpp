@@ -1,5 +1,6 @@
 // The privacy access screen's rules on plain values.
 
+#include "support/test_main.h"
 #include "ui/screens/veiled_access/veiled_access_texts.h"
 
 #include <QTest>
@@ -170,5 +171,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVeiledAccessTexts)
+QUARNEL_TEST_GUILESS_MAIN(TestVeiledAccessTexts)
 #include "test_veiled_access_texts.moc"

@@ -1,6 +1,7 @@
 // What a service card shows for each combination of online state and tunnel status.
 
 #include "i18n/locale_settings.h"
+#include "support/test_main.h"
 #include "ui/screens/veiled_service/service_card_rules.h"
 
 #include <QTest>
@@ -104,5 +105,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServiceCardRules)
+QUARNEL_TEST_GUILESS_MAIN(TestServiceCardRules)
 #include "test_service_card_rules.moc"

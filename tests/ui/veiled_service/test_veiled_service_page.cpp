@@ -10,6 +10,7 @@
 #include "state/global_provider.h"
 #include "state/veiled_service_provider.h"
 #include "support/sim_session.h"
+#include "support/test_main.h"
 #include "ui/components/qn_button.h"
 #include "ui/components/qn_icon.h"
 #include "ui/components/qn_loading_icon.h"
@@ -360,5 +361,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestVeiledServicePage)
+QUARNEL_TEST_WIDGETS_MAIN(TestVeiledServicePage)
 #include "test_veiled_service_page.moc"

@@ -4,6 +4,7 @@
 // trigger its menu's actions directly. Pictures go to $QUARNEL_TEST_OUTPUT.
 #include "support/await_task.h"
 #include "support/sim_process.h"
+#include "support/test_main.h"
 #include "support/window_test_start.h"
 
 #include "client/rpc_client.h"
@@ -583,5 +584,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTray)
+QUARNEL_TEST_WIDGETS_MAIN(TestTray)
 #include "test_tray.moc"
