@@ -87,6 +87,14 @@ function(quarnel_add_test_variant name test)
   quarnel_register_test(${name} ${test} 120 ${T_ENV})
 endfunction()
 
+# Most tests spend their time waiting for a slow simulator or a window, so the
+# test command runs more of them than there are cores. The longest start first
+# (their seconds on 2 cores), also in a fresh build folder, which has no timings
+# of CTest's own yet: the slowest alone takes as long as all the rest beside it.
+set(QUARNEL_TEST_COSTS test_closing_1500ms:90 test_closing_process_1500ms:45 test_layout_tour:35
+    test_veiled_access_page:30 test_e2e_app_instance:30 test_closing_400ms:28 test_recovery:25
+    test_e2e_app_window:22)
+
 function(quarnel_register_test name test timeout)
   get_property(entry GLOBAL PROPERTY QUARNEL_TEST_${test})
   list(GET entry 0 program)
@@ -114,4 +122,9 @@ function(quarnel_register_test name test timeout)
              ${CMAKE_SOURCE_DIR}/scripts/with-private-home.sh ${home}
              $<TARGET_FILE:${program}> ${key})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS ${label})
+  list(FILTER QUARNEL_TEST_COSTS INCLUDE REGEX "^${name}:")
+  if(QUARNEL_TEST_COSTS)
+    string(REPLACE "${name}:" "" cost ${QUARNEL_TEST_COSTS})
+    set_tests_properties(${name} PROPERTIES COST ${cost})
+  endif()
 endfunction()
