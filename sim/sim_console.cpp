@@ -153,3 +153,5 @@ QString SimConsole::execute(const QString& line) {
 }
 
 }  // namespace quarnel::sim
+
+#include "moc_sim_console.cpp"

@@ -283,3 +283,5 @@ void SimLink::updateLinkState() {
 }
 
 }  // namespace quarnel::sim
+
+#include "moc_sim_link.cpp"

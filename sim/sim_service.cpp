@@ -787,3 +787,5 @@ SimService::Outcome SimService::userAccesses(const Json&) {
 }
 
 }  // namespace quarnel::sim
+
+#include "moc_sim_service.cpp"

@@ -375,3 +375,5 @@ QCoro::Task<void> RPCClient::userSignup() {
 }
 
 }  // namespace quarnel
+
+#include "moc_rpc_client.cpp"

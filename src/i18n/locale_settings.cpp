@@ -64,3 +64,5 @@ void LocaleSettings::applyToolkitTranslations() {
 }
 
 }  // namespace quarnel
+
+#include "moc_locale_settings.cpp"

@@ -104,3 +104,5 @@ void EventChannelDesktop::closeStream() {
 }
 
 }  // namespace quarnel
+
+#include "moc_channel_desktop.cpp"

@@ -465,3 +465,5 @@ void RPCTransportWindows::_notifyDisconnect() {
 std::unique_ptr<RPCTransport> getRPCTransportCurrentPlatform() { return std::make_unique<RPCTransportWindows>(); }
 
 }  // namespace quarnel
+
+#include "moc_rpc_transport_windows.cpp"

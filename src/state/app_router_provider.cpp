@@ -35,3 +35,5 @@ void AppRouterProvider::rememberRouteForRestart() {
 std::optional<AppRoute> AppRouterProvider::takeReturnRoute() { return std::exchange(returnRoute_, std::nullopt); }
 
 }  // namespace quarnel
+
+#include "moc_app_router_provider.cpp"

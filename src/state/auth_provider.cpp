@@ -179,3 +179,5 @@ QCoro::Task<std::optional<QString>> AuthProvider::signOut() {
 }
 
 }  // namespace quarnel
+
+#include "moc_auth_provider.cpp"

@@ -35,3 +35,5 @@ QCoro::Task<bool> ClosingGate::startsAnswered(std::chrono::milliseconds limit) {
 }
 
 }  // namespace quarnel
+
+#include "moc_closing_gate.cpp"

@@ -52,3 +52,5 @@ QCoro::Task<std::optional<RouteOutcome>> ConnectAtStart::connectNow() {
 }
 
 }  // namespace quarnel
+
+#include "moc_connect_at_start.cpp"

@@ -271,3 +271,5 @@ void GlobalProvider::removeRoute(qint64 id) {
 }
 
 }  // namespace quarnel
+
+#include "moc_global_provider.cpp"

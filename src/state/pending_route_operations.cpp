@@ -79,3 +79,5 @@ void PendingRouteOperations::end(const QString& key, quint64 token) {
 }
 
 }  // namespace quarnel
+
+#include "moc_pending_route_operations.cpp"

@@ -216,3 +216,5 @@ void QuarnelApplication::logWhatMayStillRun() const {
 }
 
 }  // namespace quarnel
+
+#include "moc_quarnel_application.cpp"

@@ -286,3 +286,5 @@ void VeiledAccessProvider::clearVeiledAccess() {
 }
 
 }  // namespace quarnel
+
+#include "moc_veiled_access_provider.cpp"

@@ -116,3 +116,5 @@ void VeiledServiceProvider::reset() {
 }
 
 }  // namespace quarnel
+
+#include "moc_veiled_service_provider.cpp"

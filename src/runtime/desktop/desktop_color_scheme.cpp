@@ -92,3 +92,5 @@ DesktopColorScheme::~DesktopColorScheme() = default;
 #endif
 
 }  // namespace quarnel
+
+#include "moc_desktop_color_scheme.cpp"

@@ -82,3 +82,5 @@ void PortalColorScheme::settingChanged(const QDBusMessage& message) {
 }
 
 }  // namespace quarnel
+
+#include "moc_portal_color_scheme.cpp"

@@ -203,3 +203,5 @@ SingleInstance::Sent SingleInstance::send(const QString& socketPath, InstanceCom
 }
 
 }  // namespace quarnel
+
+#include "moc_single_instance.cpp"

@@ -79,3 +79,5 @@ TerminationSignals::TerminationSignals() {
 #endif
 
 }  // namespace quarnel
+
+#include "moc_termination_signals.cpp"

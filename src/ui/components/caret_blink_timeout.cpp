@@ -66,3 +66,5 @@ void CaretBlinkTimeout::wake() {
 }
 
 }  // namespace quarnel
+
+#include "moc_caret_blink_timeout.cpp"

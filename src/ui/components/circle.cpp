@@ -42,3 +42,5 @@ void Circle::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quarnel
+
+#include "moc_circle.cpp"

@@ -138,3 +138,5 @@ void HoverContainer::focusOutEvent(QFocusEvent* event) {
 }
 
 }  // namespace quarnel
+
+#include "moc_hover_container.cpp"

@@ -90,3 +90,5 @@ void Label::place() {
 }
 
 }  // namespace quarnel
+
+#include "moc_label.cpp"

@@ -59,3 +59,5 @@ void Layout2Columns::setLeftWidth(int width) { m_leftColumn->setFixedWidth(width
 int Layout2Columns::leftWidth() const { return m_leftColumn->minimumWidth(); }
 
 }  // namespace quarnel
+
+#include "moc_layout_2_columns.cpp"

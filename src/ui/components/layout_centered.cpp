@@ -133,3 +133,5 @@ bool LayoutCentered::event(QEvent* event) {
 }
 
 }  // namespace quarnel
+
+#include "moc_layout_centered.cpp"

@@ -43,3 +43,5 @@ QWidget* LayoutMain::takePage() {
 }
 
 }  // namespace quarnel
+
+#include "moc_layout_main.cpp"

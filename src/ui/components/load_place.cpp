@@ -95,3 +95,5 @@ QWidget* LoadPlace::buildFailure(const QString& error) {
 }
 
 }  // namespace quarnel
+
+#include "moc_load_place.cpp"

@@ -523,3 +523,5 @@ void QNButton::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_button.cpp"

@@ -54,3 +54,5 @@ void QNCard::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_card.cpp"

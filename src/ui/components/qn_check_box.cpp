@@ -106,3 +106,5 @@ void QNCheckBox::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_check_box.cpp"

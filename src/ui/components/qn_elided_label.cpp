@@ -62,3 +62,5 @@ void QNElidedLabel::follow() {
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_elided_label.cpp"

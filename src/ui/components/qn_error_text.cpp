@@ -35,3 +35,5 @@ void QNErrorText::setText(const QString& text) {
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_error_text.cpp"

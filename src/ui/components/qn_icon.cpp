@@ -165,3 +165,5 @@ void QNIcon::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_icon.cpp"

@@ -57,3 +57,5 @@ void QNIconButton::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_icon_button.cpp"

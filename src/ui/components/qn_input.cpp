@@ -208,3 +208,5 @@ void QNInput::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_input.cpp"

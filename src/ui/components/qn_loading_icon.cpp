@@ -64,3 +64,5 @@ void QNLoadingIcon::hideEvent(QHideEvent* event) {
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_loading_icon.cpp"

@@ -87,3 +87,5 @@ void QNMessageLabel::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_message_label.cpp"

@@ -135,3 +135,5 @@ void QNModal::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_modal.cpp"

@@ -54,3 +54,5 @@ bool QNScrollArea::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_scroll_area.cpp"

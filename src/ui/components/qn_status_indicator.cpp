@@ -60,3 +60,5 @@ void QNStatusIndicator::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_status_indicator.cpp"

@@ -101,3 +101,5 @@ void QNStyle::drawComplexControl(ComplexControl control, const QStyleOptionCompl
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_style.cpp"

@@ -164,3 +164,5 @@ void QNTheme::follow(QObject* owner, std::function<void()> apply) {
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_theme.cpp"

@@ -158,3 +158,5 @@ void showAlertWithAction(QWidget* context, const QString& message, AlertAction a
 }
 
 }  // namespace quarnel
+
+#include "moc_alert_bar.cpp"

@@ -152,3 +152,5 @@ void DialogHost::focusInto(QWidget* layer) {
 }
 
 }  // namespace quarnel
+
+#include "moc_dialog_host.cpp"

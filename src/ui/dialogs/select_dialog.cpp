@@ -281,3 +281,5 @@ bool SelectDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace quarnel
+
+#include "moc_select_dialog.cpp"

@@ -302,3 +302,5 @@ void showSettingsDialog(AppState& state, QWidget* context) {
 }
 
 }  // namespace quarnel
+
+#include "moc_settings_dialog.cpp"

@@ -52,3 +52,5 @@ void ThemeChoiceButton::choose() {
 }
 
 }  // namespace quarnel
+
+#include "moc_theme_choice_button.cpp"

@@ -486,3 +486,5 @@ void QNMapMarker::paintEvent(QPaintEvent* event) {
 }
 
 }  // namespace quarnel
+
+#include "moc_map_marker.cpp"

@@ -609,3 +609,5 @@ bool QNMap::event(QEvent* event) {
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_map.cpp"

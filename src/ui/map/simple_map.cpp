@@ -51,3 +51,5 @@ void SimpleMap::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quarnel
+
+#include "moc_simple_map.cpp"

@@ -343,3 +343,5 @@ void MyApp::bringToFront() {
 }
 
 }  // namespace quarnel
+
+#include "moc_main_app.cpp"

@@ -151,3 +151,5 @@ void QNSidebar::build() {
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_sidebar.cpp"

@@ -193,3 +193,5 @@ void QNTopbar::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quarnel
+
+#include "moc_qn_topbar.cpp"

@@ -134,3 +134,5 @@ void QuarnelTray::quit() {
 }
 
 }  // namespace quarnel
+
+#include "moc_quarnel_tray.cpp"

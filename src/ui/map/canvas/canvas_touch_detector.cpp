@@ -62,3 +62,5 @@ bool CanvasTouchDetector::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace quarnel
+
+#include "moc_canvas_touch_detector.cpp"

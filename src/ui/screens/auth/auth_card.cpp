@@ -485,3 +485,5 @@ QCoro::Task<void> AuthCard::_handleResponseMFA() {
 }
 
 }  // namespace quarnel
+
+#include "moc_auth_card.cpp"

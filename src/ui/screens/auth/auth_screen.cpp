@@ -54,3 +54,5 @@ void AuthScreen::refresh() {
 }
 
 }  // namespace quarnel
+
+#include "moc_auth_screen.cpp"

@@ -239,3 +239,5 @@ void LandingPageLayout::setContent(QWidget* content) {
 }
 
 }  // namespace quarnel
+
+#include "moc_landing_page_layout.cpp"

@@ -118,3 +118,5 @@ void LoadingScreen::refresh() {
 }
 
 }  // namespace quarnel
+
+#include "moc_loading_screen.cpp"

@@ -72,3 +72,5 @@ void NeedToUpgradeCard::refresh() {
 }
 
 }  // namespace quarnel
+
+#include "moc_need_to_upgrade_card.cpp"

@@ -233,3 +233,5 @@ void showLogsDialog(AppState& state, QWidget* context) {
 }
 
 }  // namespace quarnel
+
+#include "moc_logs_dialog.cpp"

@@ -148,3 +148,5 @@ bool MapNodeCard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace quarnel
+
+#include "moc_map_node_card.cpp"

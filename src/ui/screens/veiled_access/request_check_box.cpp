@@ -82,3 +82,5 @@ QWidget* checkBoxRow(RequestCheckBox* box, const QString& text, QWidget* parent)
 }
 
 }  // namespace quarnel
+
+#include "moc_request_check_box.cpp"

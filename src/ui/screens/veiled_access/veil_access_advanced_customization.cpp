@@ -178,3 +178,5 @@ void VeilAccessAdvancedCustomization::selectConstraintByIP(QWidget* context, Vei
 }
 
 }  // namespace quarnel
+
+#include "moc_veil_access_advanced_customization.cpp"

@@ -309,3 +309,5 @@ void VeilAccessLeft::selectTargetCountry() {
 }
 
 }  // namespace quarnel
+
+#include "moc_veil_access_left.cpp"

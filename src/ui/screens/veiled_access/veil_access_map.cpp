@@ -175,3 +175,5 @@ void VeilAccessMap::hideEvent(QHideEvent* event) {
 }
 
 }  // namespace quarnel
+
+#include "moc_veil_access_map.cpp"

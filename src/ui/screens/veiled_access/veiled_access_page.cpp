@@ -245,3 +245,5 @@ void VeiledAccessPage::showEvent(QShowEvent* event) {
 }
 
 }  // namespace quarnel
+
+#include "moc_veiled_access_page.cpp"

@@ -169,3 +169,5 @@ void ServiceCard::onOpen() {
 }
 
 }  // namespace quarnel
+
+#include "moc_service_card.cpp"

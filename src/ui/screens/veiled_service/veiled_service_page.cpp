@@ -196,3 +196,5 @@ QWidget* VeilServLeft::buildList(QWidget* parent) {
 }
 
 }  // namespace quarnel
+
+#include "moc_veiled_service_page.cpp"
