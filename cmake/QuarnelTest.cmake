@@ -26,15 +26,6 @@ function(quarnel_add_test name)
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
       target_compile_options(${program} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
     endif()
-    # Test classes whose Q_OBJECT sits in the .cpp (which includes its moc) leave
-    # automoc's file empty: compiling that with the precompiled header would only
-    # load the header.
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
-                                TARGET_DIRECTORY ${program} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  endif()
-  if(T_SOURCES MATCHES "\\.h(;|$)")
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
-                                TARGET_DIRECTORY ${program} PROPERTIES SKIP_PRECOMPILE_HEADERS OFF)
   endif()
   target_sources(${program} PRIVATE ${T_SOURCES})
   target_link_libraries(${program} PRIVATE ${T_LIBS})

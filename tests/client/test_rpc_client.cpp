@@ -616,3 +616,4 @@ void TestRPCClient::signupOpensTheConsolePage() {
 }
 
 QUARNEL_TEST_GUILESS_MAIN(TestRPCClient)
+#include "moc_test_rpc_client.cpp"

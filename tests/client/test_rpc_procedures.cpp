@@ -121,3 +121,4 @@ void TestRPCProcedures::procedureNamesAreTheWireNames() {
 }
 
 QUARNEL_TEST_GUILESS_MAIN(TestRPCProcedures)
+#include "moc_test_rpc_procedures.cpp"

@@ -477,3 +477,4 @@ void TestRecords::listToStrings() {
 }
 
 QUARNEL_TEST_GUILESS_MAIN(TestRecords)
+#include "moc_test_records.cpp"

@@ -59,3 +59,5 @@ QDBusVariant FakePortal::ReadOne(const QString& group, const QString& key) {
 }
 
 }  // namespace quarnel::test
+
+#include "moc_fake_portal.cpp"
