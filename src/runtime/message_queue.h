@@ -17,33 +17,29 @@ namespace quarnel {
 template <typename T>
 class MessageQueue {
 public:
-    // Returns true when the queue was empty before, so the producer knows the
-    // consumer must be woken. Never waits: for messages that must get through.
-    bool push(T value, std::size_t weight = 0) {
+    // Never waits: for messages that must get through.
+    void push(T value, std::size_t weight = 0) {
         std::lock_guard lock(mutex_);
-        return add(std::move(value), weight);
+        add(std::move(value), weight);
     }
 
     // Waits while the queue holds `maxCount` messages or `maxWeight` of
     // weight (an empty queue takes any message), then pushes. A producer that
     // found the queue full waits until the consumer has taken it down to half,
     // so that each of them then runs for a long stretch instead of the two
-    // waking each other for every message. Returns nothing when the queue was
-    // closed meanwhile (the message is dropped), else whether the queue was
-    // empty before.
-    std::optional<bool> pushBounded(T value, std::size_t weight, std::size_t maxCount, std::size_t maxWeight) {
+    // waking each other for every message. False when the queue was closed
+    // meanwhile (the message is dropped).
+    bool pushBounded(T value, std::size_t weight, std::size_t maxCount, std::size_t maxWeight) {
         std::unique_lock lock(mutex_);
-        const auto fits = [&](std::size_t count, std::size_t total) {
-            return items_.empty() || (items_.size() < count && weight_ + weight <= total);
-        };
-        if (!closed_ && !fits(maxCount, maxWeight)) {
+        if (!closed_ && !fits(weight, maxCount, maxWeight)) {
             roomCount_ = std::max<std::size_t>(maxCount / 2, 1);
             roomWeight_ = maxWeight / 2;
-            room_.wait(lock, [&] { return closed_ || fits(roomCount_, roomWeight_); });
+            room_.wait(lock, [&] { return closed_ || fits(weight, roomCount_, roomWeight_); });
             roomCount_ = kNobodyWaits;
         }
-        if (closed_) return std::nullopt;
-        return add(std::move(value), weight);
+        if (closed_) return false;
+        add(std::move(value), weight);
+        return true;
     }
 
     // Wakes every producer waiting for room; later bounded pushes are dropped.
@@ -71,12 +67,16 @@ public:
     }
 
 private:
-    bool add(T value, std::size_t weight) {
-        const bool wasEmpty = items_.empty();
+    // Whether one more message of `weight` stays below `count` messages and
+    // `total` weight (an empty queue takes any message). With the mutex held.
+    bool fits(std::size_t weight, std::size_t count, std::size_t total) const {
+        return items_.empty() || (items_.size() < count && weight_ + weight <= total);
+    }
+
+    void add(T value, std::size_t weight) {
         items_.emplace_back(std::move(value), weight);
         weight_ += weight;
         cond_.notify_one();
-        return wasEmpty;
     }
 
     T take() {
@@ -85,8 +85,7 @@ private:
         weight_ -= weight;
         // Only when a waiting producer would now fit: waking it for every
         // message taken would cost a switch to its thread each time.
-        if (roomCount_ != kNobodyWaits && (items_.empty() || (items_.size() < roomCount_ && weight_ <= roomWeight_)))
-            room_.notify_all();
+        if (roomCount_ != kNobodyWaits && fits(0, roomCount_, roomWeight_)) room_.notify_all();
         return std::move(value);
     }
 

@@ -100,17 +100,20 @@ QCoro::Task<void> GlobalProvider::dispatchRouteStatusChanged(UserRouteEventArgs 
             co_await readRouteAfterEvent(args.routeId, *status);
         } catch (...) {
             // The next read, if an event asked for one, may still succeed.
-            auto reading = routeReads_.find(args.routeId);
-            if (reading == routeReads_.end() || !reading->second) {
-                routeReads_.erase(args.routeId);
-                throw;
-            }
+            status = takeNextRouteRead(args.routeId);
+            if (!status) throw;
+            continue;
         }
-        auto reading = routeReads_.find(args.routeId);
-        if (reading == routeReads_.end()) co_return;
-        status = std::exchange(reading->second, std::nullopt);
-        if (!status) routeReads_.erase(reading);
+        status = takeNextRouteRead(args.routeId);
     }
+}
+
+std::optional<UserRouteStatus> GlobalProvider::takeNextRouteRead(qint64 id) {
+    const auto reading = routeReads_.find(id);
+    if (reading == routeReads_.end()) return std::nullopt;
+    const std::optional<UserRouteStatus> next = std::exchange(reading->second, std::nullopt);
+    if (!next) routeReads_.erase(reading);
+    return next;
 }
 
 QCoro::Task<void> GlobalProvider::readRouteAfterEvent(qint64 id, UserRouteStatus status) {

@@ -102,6 +102,9 @@ private:
     void setRoute(const QuarnelRoute& route);
     void removeRoute(qint64 id);
     QCoro::Task<void> readRouteAfterEvent(qint64 id, UserRouteStatus status);
+    // The status an event left for one more read of route `id`; none ends the
+    // reads (and forgets the route's entry).
+    std::optional<UserRouteStatus> takeNextRouteRead(qint64 id);
 
     // Routes whose get_route is under way, with the status of the newest
     // event that came in meanwhile (which calls for one more read).
