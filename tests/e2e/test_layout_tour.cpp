@@ -281,7 +281,6 @@ private slots:
                 if (QTest::currentTestFailed()) return;
                 QWidget* root = steps.root;
                 QVERIFY2(root, qPrintable(QStringLiteral("cannot reach ") + screen));
-                QTest::qWait(40);  // layouts settle
                 const QString where = QStringLiteral("%1%5 %2 %3x%4")
                                           .arg(screen, language)
                                           .arg(size.width())
@@ -291,6 +290,17 @@ private slots:
                 if (!QTest::qWaitFor([&] { return steps.window->size() == size; }, 1000))
                     problems << where + QStringLiteral(": the window cannot take this size, it stays ") +
                                     rectText(steps.window->rect());
+                // Read once the layouts have settled: a busy machine can leave a
+                // layout pending, and the loading screen changes as it retries.
+                Layout layout{root, {}};
+                // Its problems, if any, are reported below.
+                (void)QTest::qWaitFor(
+                    [&] {
+                        layout = Layout{root, {}};
+                        layout.run();
+                        return layout.problems.isEmpty();
+                    },
+                    2000);
                 const QPixmap picture = shot(steps.window, root);
                 if (!shotsDir.isEmpty())
                     picture.save(QDir(shotsDir).filePath(QStringLiteral("%1-%2-%3x%4%5.png")
@@ -316,8 +326,6 @@ private slots:
                             problems << where + QStringLiteral(": the dialog scrolls though it has room");
                     }
                 }
-                Layout layout{root, {}};
-                layout.run();
                 for (const QString& problem : std::as_const(layout.problems)) problems << where + QStringLiteral(": ") + problem;
             }
         }

@@ -108,7 +108,7 @@ private Q_SLOTS:
         QNButton* copy = copyButton();
         QVERIFY(copy && copy->isVisible());
         QCOMPARE(copy->text(), copyLabel);
-        QVERIFY(!copy->isElided());
+        QTRY_VERIFY(!copy->isElided());  // once the bar's layout has run
         QVERIFY(bar()->okButton()->isVisible());
         // It waits for the user rather than hiding after the display time.
         bar()->setDisplayTime(std::chrono::milliseconds(150));
