@@ -1,3 +1,15 @@
+# Test programs link with lld where it is installed, in about a quarter of GNU
+# ld's time. lld 14 cannot pack relative relocations; only what ships needs them.
+check_linker_flag(CXX "-fuse-ld=lld" QUARNEL_LINKER_LLD)
+
+# Test code is not shipped: optimised for debugging, which compiles in about
+# two thirds of the time and still fits the precompiled header.
+function(quarnel_test_code target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+  endif()
+endfunction()
+
 # Test programs: one per folder of tests/ (tests/ui/map gives tests_ui_map), holding
 # every test class of the folder. A folder's tests share one automoc step, one
 # link and unity batches, where one program per test file spent most of the test
@@ -21,10 +33,15 @@ function(quarnel_add_test name)
     add_executable(${program})
     target_link_libraries(${program} PRIVATE quarnel_test_main)
     set_target_properties(${program} PROPERTIES UNITY_BUILD ${QUARNEL_UNITY_BUILD})
-    # Test code is not shipped: optimised for debugging, which compiles in about
-    # two thirds of the time and still fits the precompiled header.
-    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-      target_compile_options(${program} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+    quarnel_test_code(${program})
+    if(QUARNEL_LINKER_LLD)
+      get_target_property(options ${program} LINK_OPTIONS)
+      if(NOT options)
+        set(options "")
+      endif()
+      list(REMOVE_ITEM options -Wl,-z,pack-relative-relocs)
+      list(APPEND options -fuse-ld=lld)
+      set_target_properties(${program} PROPERTIES LINK_OPTIONS "${options}")
     endif()
   endif()
   target_sources(${program} PRIVATE ${T_SOURCES})
@@ -81,10 +98,15 @@ endfunction()
 # Most tests spend their time waiting for a slow simulator or a window, so the
 # test command runs more of them than there are cores. The longest start first
 # (their seconds on 2 cores), also in a fresh build folder, which has no timings
-# of CTest's own yet: the slowest alone takes as long as all the rest beside it.
-set(QUARNEL_TEST_COSTS test_closing_1500ms:90 test_closing_process_1500ms:45 test_layout_tour:35
+# of CTest's own yet. The slowest tables run in parts (the 1500 ms closing rows
+# per trigger, the screen reader's walk per language): whole, they alone took
+# as long as all the rest beside them.
+set(QUARNEL_TEST_COSTS test_layout_tour:35
     test_veiled_access_page:30 test_e2e_app_instance:30 test_closing_400ms:28 test_recovery:25
-    test_e2e_app_window:22)
+    test_e2e_app_window:22 test_closing_1500ms_window_close:22 test_closing_1500ms_tray_quit:22
+    test_closing_1500ms_sigterm:22 test_closing_1500ms_quit:22 test_closing_process_1500ms_sigterm:22
+    test_closing_process_1500ms_quit:22 test_sign_in_screens:17 test_closing_process_400ms:14
+    test_state:12 test_tray:11)
 
 function(quarnel_register_test name test timeout)
   get_property(entry GLOBAL PROPERTY QUARNEL_TEST_${test})

@@ -6,5 +6,5 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # Warnings are errors here: a new warning in our own code fails the tests.
 "$root/scripts/build.sh" -DQUARNEL_WERROR=ON "$@"
 build="${QUARNEL_BUILD_DIR:-$root/build}"
-# Most tests wait on the simulator or a window: two at a time per core.
-ctest --test-dir "$build" --output-on-failure --parallel "$(($(nproc) * 2))" --timeout 600
+# Most tests wait on the simulator or a window: five at a time per core.
+ctest --test-dir "$build" --output-on-failure --parallel "$(($(nproc) * 5))" --timeout 600

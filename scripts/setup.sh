@@ -13,7 +13,7 @@ PACKAGES=(
   xvfb xauth libnotify-bin qt6-gtk-platformtheme
   dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   g++-mingw-w64-x86-64 wine64
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   dpkg-dev desktop-file-utils appstream lintian
 )
 

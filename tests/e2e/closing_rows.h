@@ -6,16 +6,21 @@
 #include <QLatin1Char>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace quarnel::test {
 
-// The rows' latencies: all, or those named in QUARNEL_CLOSING_LATENCY
-// (comma-separated), so that CTest can run the slow ones beside the others.
+// The parts of the comma-separated list in `variable`, or `all` when it is unset,
+// so that CTest can run the slow rows in parts beside the others.
+inline QStringList chosenRows(const char* variable, const QStringList& all) {
+    const QString chosen = qEnvironmentVariable(variable);
+    return chosen.isEmpty() ? all : chosen.split(QLatin1Char(','));
+}
+
+// The rows' latencies: all, or those named in QUARNEL_CLOSING_LATENCY.
 inline QList<int> closingLatencies() {
-    const QString chosen = qEnvironmentVariable("QUARNEL_CLOSING_LATENCY");
-    if (chosen.isEmpty()) return {0, 400, 1500};
     QList<int> out;
-    for (const QString& part : chosen.split(QLatin1Char(','))) out << part.toInt();
+    for (const QString& part : chosenRows("QUARNEL_CLOSING_LATENCY", {"0", "400", "1500"})) out << part.toInt();
     return out;
 }
 

@@ -30,6 +30,7 @@
 
 using namespace quarnel;
 using quarnel::test::SimProcess;
+using quarnel::test::chosenRows;
 using quarnel::test::closingLatencies;
 using quarnel::test::simRoutes;
 
@@ -92,7 +93,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QString>("situation");
         for (int latency : closingLatencies())
-            for (const QString& trigger : kTriggers)
+            for (const QString& trigger : chosenRows("QUARNEL_CLOSING_TRIGGERS", kTriggers))
                 for (const QString& situation : kSituations)
                     QTest::addRow("%d ms, %s, %s", latency, qPrintable(trigger), qPrintable(situation))
                         << latency << trigger << situation;
@@ -101,6 +102,7 @@ private Q_SLOTS:
         QFETCH(int, latency);
         QFETCH(QString, trigger);
         QFETCH(QString, situation);
+        QVERIFY2(kTriggers.contains(trigger), qPrintable(QStringLiteral("no trigger named ") + trigger));
         const bool atBoot = situation == kSituations[2];
         QuarnelPreferences::setConnectAtStart(atBoot);
         sim_ = std::make_unique<SimProcess>();

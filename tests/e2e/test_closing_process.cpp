@@ -34,10 +34,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("bySignal");
         QTest::addColumn<QString>("situation");
         for (int latency : closingLatencies())
-            for (bool bySignal : {true, false})
-                for (const QString& situation : kCommandSituations)
+            for (const QString& trigger : chosenRows("QUARNEL_CLOSING_TRIGGERS", {"SIGTERM", "--quit"}))
+                for (const QString& situation : kCommandSituations) {
+                    const bool bySignal = trigger == QLatin1String("SIGTERM");
+                    QVERIFY2(bySignal || trigger == QLatin1String("--quit"), qPrintable("no trigger named " + trigger));
                     QTest::addRow("%d ms, %s, %s", latency, bySignal ? "SIGTERM" : "--quit", qPrintable(situation))
                         << latency << bySignal << situation;
+                }
     }
     void closeStopsEveryRouteFirst() {
         QFETCH(int, latency);
