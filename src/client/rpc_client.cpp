@@ -121,7 +121,7 @@ QCoro::Task<void> RPCClient::start(std::unique_ptr<RPCTransport> transport) {
     if (transport_.get() != started) throw RPCLinkClosedError();  // reset while starting
 
     RPCEventStream* stream = channelEvent_->receiveBroadcastStream();
-    eventConnection_ = connect(stream, &RPCEventStream::event, this, &RPCClient::handleEvent);
+    eventConnection_ = connect(stream, &RPCEventStream::received, this, &RPCClient::handleEvent);
     doneConnection_ = connect(stream, &RPCEventStream::done, this, &RPCClient::handleStreamDone);
     if (stream->isDone()) handleStreamDone();
 }

@@ -94,7 +94,7 @@ EventChannelDesktop::EventChannelDesktop(RPCTransport& transport, QObject* paren
 void EventChannelDesktop::_handleRawEvent(const std::any& message) {
     const ReceivedEnvelope* received = envelopeIn(message, "EventChannelDesktop");
     if (!received || received->response->type != RPCContentType::event || stream_.done_) return;
-    Q_EMIT stream_.event(received->response->data);
+    Q_EMIT stream_.received(received->response->data);
 }
 
 void EventChannelDesktop::closeStream() {

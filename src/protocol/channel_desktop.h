@@ -65,7 +65,7 @@ public:
 
 Q_SIGNALS:
     // One event's "data", as it was read.
-    void event(const nlohmann::ordered_json& data);
+    void received(const nlohmann::ordered_json& data);
     void done();
 
 private:

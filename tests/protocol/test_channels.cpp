@@ -224,8 +224,8 @@ private Q_SLOTS:
         QVERIFY(c.start());
         RPCEventStream* stream = c.events.receiveBroadcastStream();
         QStringList a, b;
-        connect(stream, &RPCEventStream::event, this, [&](const ordered_json& e) { a << QString::fromStdString(e.dump()); });
-        connect(stream, &RPCEventStream::event, this, [&](const ordered_json& e) { b << QString::fromStdString(e.dump()); });
+        connect(stream, &RPCEventStream::received, this, [&](const ordered_json& e) { a << QString::fromStdString(e.dump()); });
+        connect(stream, &RPCEventStream::received, this, [&](const ordered_json& e) { b << QString::fromStdString(e.dump()); });
         LogCapture log;
         c.peer.sendLine(R"({"reqId":"","type":"event","data":{"type":"UserRouteStatus","routeId":4,"status":"ROUTE_ACTIVE"}})");
         const QStringList expected{R"({"type":"UserRouteStatus","routeId":4,"status":"ROUTE_ACTIVE"})"};
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QFETCH(QString, line);
         Channels c;
         QVERIFY(c.start());
-        QSignalSpy events(c.events.receiveBroadcastStream(), &RPCEventStream::event);
+        QSignalSpy events(c.events.receiveBroadcastStream(), &RPCEventStream::received);
         LogCapture log;
         c.peer.sendLine(line);
         c.peer.sendLine(R"({"reqId":"","type":"event","data":1})");
